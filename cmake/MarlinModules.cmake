@@ -1,0 +1,26 @@
+# Helpers for the stand-in modules: shared libraries that carry the exact file names
+# ("A3DLIB.dll", "Marlin.api") under which the plug-in and the host look for them.
+
+# marlin_add_module(<target> <file name> [OUTPUT_DIRECTORY <dir>] SOURCES <src>...)
+function(marlin_add_module target file_name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  get_filename_component(stem ${file_name} NAME_WLE)
+  get_filename_component(ext ${file_name} LAST_EXT)
+  # The soname is the file name, so a module linked against this one imports it by name.
+  add_library(${target} SHARED ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${ext})
+  if(ARG_OUTPUT_DIRECTORY)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
+  endif()
+  # No undefined symbols: a DLL resolves everything at link time too.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# marlin_add_subdirs(<dir>...): adds each listed folder that has a CMakeLists.txt.
+function(marlin_add_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
