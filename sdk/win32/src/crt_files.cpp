@@ -1,0 +1,32 @@
+// fopen and _unlink of the Windows runtime: a backslash separates directories.
+#include <io.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+// The redirections are for callers; here the POSIX functions themselves are meant.
+#undef fopen
+
+#include "windows_path.h"
+
+using marlin::win32::ToPosixPath;
+
+extern "C" {
+
+std::FILE* marlin_crt_fopen(const char* filename, const char* mode) {
+  if (filename == nullptr || mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fopen(ToPosixPath(filename).c_str(), mode);
+}
+
+int _unlink(const char* filename) {
+  if (filename == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ::unlink(ToPosixPath(filename).c_str());
+}
+
+}  // extern "C"
