@@ -1,0 +1,146 @@
+#include "prc/bit_reader.h"
+
+#include <algorithm>
+#include <string>
+
+namespace prc {
+
+BitReader::BitReader(std::span<const std::uint8_t> data, std::string_view section)
+    : data_(data), section_(section) {}
+
+void BitReader::fail(std::string_view what) const {
+  throw FormatError(std::string(what) + " in " + section_ + " section at bit " +
+                    std::to_string(position_));
+}
+
+void BitReader::fail_truncated() const {
+  throw FormatError("truncated " + section_ + " section at bit " + std::to_string(position_));
+}
+
+bool BitReader::read_bit() {
+  if (position_ >= size_in_bits()) {
+    fail_truncated();
+  }
+  const std::uint8_t byte = data_[position_ >> 3];
+  const bool bit = (byte >> (7 - (position_ & 7))) & 1;
+  ++position_;
+  return bit;
+}
+
+std::uint32_t BitReader::read_bits(unsigned count) {
+  if (count > 32) {
+    fail("field wider than 32 bits");
+  }
+  if (count > bits_left()) {
+    fail_truncated();
+  }
+  std::uint32_t value = 0;
+  // Whole bytes at a time when aligned, bit by bit otherwise.
+  while (count > 0) {
+    const unsigned offset = position_ & 7;
+    const unsigned take = std::min(count, 8 - offset);
+    const std::uint8_t byte = data_[position_ >> 3];
+    const unsigned bits = (byte >> (8 - offset - take)) & ((1u << take) - 1);
+    value = (take == 32 ? 0 : value << take) | bits;
+    position_ += take;
+    count -= take;
+  }
+  return value;
+}
+
+std::uint8_t BitReader::read_char() {
+  return static_cast<std::uint8_t>(read_bits(8));
+}
+
+std::uint16_t BitReader::read_unsigned_short() {
+  const std::uint16_t low = read_char();
+  const std::uint16_t high = read_char();
+  return static_cast<std::uint16_t>(low | (high << 8));
+}
+
+std::uint32_t BitReader::read_unsigned() {
+  std::uint32_t value = 0;
+  unsigned bytes = 0;
+  while (read_bit()) {
+    if (bytes == 4) {
+      fail("integer longer than 32 bits");
+    }
+    value |= static_cast<std::uint32_t>(read_char()) << (8 * bytes);
+    ++bytes;
+  }
+  return value;
+}
+
+std::int32_t BitReader::read_integer() {
+  std::uint32_t value = 0;
+  unsigned bytes = 0;
+  while (read_bit()) {
+    if (bytes == 4) {
+      fail("integer longer than 32 bits");
+    }
+    value |= static_cast<std::uint32_t>(read_char()) << (8 * bytes);
+    ++bytes;
+  }
+  if (bytes > 0 && bytes < 4 && (value >> (8 * bytes - 1)) & 1) {
+    value |= ~std::uint32_t{0} << (8 * bytes);  // sign-extend from the last byte read
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::string BitReader::read_string() {
+  if (!read_bit()) {
+    return {};
+  }
+  const std::uint32_t length = read_unsigned();
+  check_count(length, 8, "string length");
+  std::string text(length, '\0');
+  for (char& c : text) {
+    c = static_cast<char>(read_char());
+  }
+  return text;
+}
+
+void BitReader::skip_user_data() {
+  const std::uint32_t bits = read_unsigned();
+  skip_bits(bits);
+}
+
+void BitReader::skip_bits(std::size_t count) {
+  if (count > bits_left()) {
+    fail_truncated();
+  }
+  position_ += count;
+}
+
+UniqueId BitReader::read_unique_id() {
+  UniqueId id;
+  for (auto& word : id.words) {
+    word = read_unsigned();
+  }
+  return id;
+}
+
+Vector2 BitReader::read_vector2() {
+  Vector2 v;
+  v.x = read_double();
+  v.y = read_double();
+  return v;
+}
+
+Vector3 BitReader::read_vector3() {
+  Vector3 v;
+  v.x = read_double();
+  v.y = read_double();
+  v.z = read_double();
+  return v;
+}
+
+void BitReader::check_count(std::uint64_t count, unsigned min_bits_per_element,
+                            std::string_view what) const {
+  const std::uint64_t needed = count * std::max(1u, min_bits_per_element);
+  if (count > bits_left() || needed > bits_left()) {
+    fail(std::string(what) + " " + std::to_string(count) + " exceeds the data left");
+  }
+}
+
+}  // namespace prc

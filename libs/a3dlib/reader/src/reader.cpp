@@ -1,0 +1,87 @@
+#include "prc/reader.h"
+
+#include <fstream>
+#include <iterator>
+#include <new>
+
+#include "file_layout.h"
+#include "section_reader.h"
+
+namespace prc {
+namespace {
+
+File read_all(std::span<const std::uint8_t> bytes) {
+  const FileLayout layout = read_layout(bytes);
+  File file;
+  file.minimal_version_for_read = layout.minimal_version_for_read;
+  file.authoring_version = layout.authoring_version;
+  file.uuid = layout.uuid;
+  file.application_uuid = layout.application_uuid;
+  file.file_structures.reserve(layout.file_structures.size());
+
+  for (const FileStructureLayout& fsl : layout.file_structures) {
+    FileStructure fs;
+    fs.uuid = fsl.uuid;
+    fs.application_uuid = fsl.application_uuid;
+    fs.minimal_version_for_read = fsl.minimal_version_for_read;
+    fs.authoring_version = fsl.authoring_version;
+    const std::uint32_t version = fsl.authoring_version;
+
+    // The globals section opens with the schemas that apply to the whole file structure.
+    SchemaSet schemas(kReaderVersion);
+    {
+      const std::vector<std::uint8_t> data = inflate_section(bytes, fsl.offsets[1], "globals");
+      SectionReader r(data, "globals", schemas, version);
+      schemas.read(r.in());
+      read_globals_section(r, fs.globals);
+    }
+    {
+      const std::vector<std::uint8_t> data = inflate_section(bytes, fsl.offsets[2], "tree");
+      SectionReader r(data, "tree", schemas, version);
+      read_tree_section(r, fs);
+    }
+    {
+      const std::vector<std::uint8_t> data = inflate_section(bytes, fsl.offsets[3], "tessellation");
+      SectionReader r(data, "tessellation", schemas, version);
+      read_tessellation_section(r, fs);
+    }
+    file.file_structures.push_back(std::move(fs));
+  }
+
+  const std::vector<std::uint8_t> data =
+      inflate_section(bytes, layout.model_file_start, "model file");
+  SchemaSet schemas(kReaderVersion);
+  SectionReader r(data, "model file", schemas, layout.authoring_version);
+  schemas.read(r.in());
+  read_model_file_section(r, file.model, file.file_structures.size());
+  return file;
+}
+
+}  // namespace
+
+Expected<File> read_file(std::span<const std::uint8_t> bytes) {
+  try {
+    return read_all(bytes);
+  } catch (const FormatError& e) {
+    return Error{e.what()};
+  } catch (const std::bad_alloc&) {
+    return Error{"out of memory while reading the PRC file"};
+  } catch (const std::length_error&) {
+    return Error{"out of memory while reading the PRC file"};
+  }
+}
+
+Expected<File> read_file(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) {
+    return Error{"cannot open " + path.string()};
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                  std::istreambuf_iterator<char>());
+  if (stream.bad()) {
+    return Error{"cannot read " + path.string()};
+  }
+  return read_file(std::span<const std::uint8_t>(bytes));
+}
+
+}  // namespace prc
