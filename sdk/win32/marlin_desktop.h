@@ -1,0 +1,65 @@
+// The desktop stand-in: off Windows, everything that asks or tells the user goes through one
+// service that the host installs (the file dialog, the choices of the output options, message
+// boxes, opening a document). Not a Windows API; the Windows entry points GetSaveFileNameA,
+// MessageBoxA and ShellExecuteA are built on it.
+//
+// The service is process-wide: the host installs it once and every module (the plug-in and the
+// stand-in DLLs) reaches the same one, which is why this layer is a single shared library.
+//
+// Contract: every member is noexcept. An implementation reports failure through its result
+// (nullopt, an error code) and never lets an exception out: the callers sit in other modules,
+// behind C entry points.
+#ifndef MARLIN_SDK_WIN32_MARLIN_DESKTOP_H
+#define MARLIN_SDK_WIN32_MARLIN_DESKTOP_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "windef.h"
+
+namespace marlin::desktop {
+
+struct SaveFileRequest {
+  std::string title;
+  // The filter in MFC's bar-separated form: "Name (*.x)|*.x|Other|*.y||".
+  std::string filter;
+  // Without the dot ("vtk"); empty when the dialog has none.
+  std::string default_ext;
+  std::string initial_name;
+  // The OFN_ flags of the dialog (OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY ...).
+  unsigned long flags = 0;
+};
+
+class Service {
+ public:
+  virtual ~Service() = default;
+
+  // The chosen path, or nullopt when the user cancelled. With OFN_OVERWRITEPROMPT in the flags,
+  // a path that names an existing file has already been confirmed for overwriting.
+  virtual std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) noexcept = 0;
+
+  // The index of the chosen entry of choices, or nullopt when the user cancelled.
+  virtual std::optional<int> Choose(const std::string& title, const std::string& prompt,
+                                    const std::vector<std::string>& choices,
+                                    int default_index) noexcept = 0;
+
+  // Shows a message (About box, message box) and returns once the user has seen it.
+  virtual void ShowMessage(const std::string& title, const std::string& text) noexcept = 0;
+
+  // Opens an existing document with the application meant for it. Returns a ShellExecute
+  // result: above 32 on success, SE_ERR_NOASSOC (31) when nothing can open it.
+  virtual int OpenDocument(const std::string& path) noexcept = 0;
+};
+
+// Installs the service (null removes it); the caller keeps it alive while it is installed.
+DECLSPEC_IMPORT void SetService(Service* service) noexcept;
+
+// The installed service, or null. Without one, the entry points built on it answer as a user who
+// cancels: the save dialog and the choices are cancelled, messages go to standard error, and a
+// document cannot be opened (SE_ERR_NOASSOC).
+DECLSPEC_IMPORT Service* GetService() noexcept;
+
+}  // namespace marlin::desktop
+
+#endif  // MARLIN_SDK_WIN32_MARLIN_DESKTOP_H

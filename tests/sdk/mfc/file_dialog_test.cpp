@@ -1,0 +1,107 @@
+#include <afxdlgs.h>
+#include <gtest/gtest.h>
+#include <marlin_desktop.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A user who answers the save dialog with a scripted path (or cancels) and remembers what the
+// dialog asked.
+class ScriptedUser : public marlin::desktop::Service {
+ public:
+  explicit ScriptedUser(std::optional<std::string> answer) : answer_(std::move(answer)) {
+    marlin::desktop::SetService(this);
+  }
+  ~ScriptedUser() override { marlin::desktop::SetService(nullptr); }
+
+  std::optional<std::string> ChooseSaveFile(
+      const marlin::desktop::SaveFileRequest& request) noexcept override {
+    requests.push_back(request);
+    return answer_;
+  }
+  std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
+                            int) noexcept override {
+    return std::nullopt;
+  }
+  void ShowMessage(const std::string&, const std::string&) noexcept override {}
+  int OpenDocument(const std::string&) noexcept override { return 42; }
+
+  std::vector<marlin::desktop::SaveFileRequest> requests;
+
+ private:
+  std::optional<std::string> answer_;
+};
+
+TEST(FileDialogTest, AsksWithTheDialogsSettings) {
+  ScriptedUser user("/data/model.vtk");
+  CFileDialog dialog(FALSE, "vtk", "Export.vtk", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Visualization Toolkit VTK Files (*.vtk)|*.vtk||", nullptr);
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  ASSERT_EQ(user.requests.size(), 1u);
+  const auto& request = user.requests.front();
+  EXPECT_EQ(request.filter, "Visualization Toolkit VTK Files (*.vtk)|*.vtk||");
+  EXPECT_EQ(request.default_ext, "vtk");
+  EXPECT_EQ(request.initial_name, "Export.vtk");
+  EXPECT_EQ(request.flags, static_cast<unsigned long>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+  EXPECT_STREQ(dialog.GetPathName(), "/data/model.vtk");
+  EXPECT_STREQ(dialog.GetFileName(), "model.vtk");
+  EXPECT_STREQ(dialog.GetFileExt(), "vtk");
+}
+
+TEST(FileDialogTest, FilterReachesTheDialogNulSeparated) {
+  CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, "A (*.a)|*.a|B|*.b;*.c||");
+  const char* filter = dialog.m_ofn.lpstrFilter;
+  std::vector<std::string> entries;
+  for (const char* entry = filter; *entry != '\0'; entry += entries.back().size() + 1) {
+    entries.emplace_back(entry);
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"A (*.a)", "*.a", "B", "*.b;*.c"}));
+}
+
+struct ExtensionCase {
+  const char* typed;
+  const char* path;
+};
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class DefaultExtensionTest : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(DefaultExtensionTest, IsAppendedOnlyToANameWithoutExtension) {
+  ScriptedUser user(GetParam().typed);
+  CFileDialog dialog(FALSE, "vtk", "Export.vtk", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Visualization Toolkit VTK Files (*.vtk)|*.vtk||");
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_STREQ(dialog.GetPathName(), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(TypedNames, DefaultExtensionTest,
+                         testing::Values(ExtensionCase{"/out/part", "/out/part.vtk"},
+                                         ExtensionCase{"/out/part.txt", "/out/part.txt"},
+                                         ExtensionCase{"/out/v1.2/part", "/out/v1.2/part.vtk"},
+                                         ExtensionCase{"C:\\v1.2\\part", "C:\\v1.2\\part.vtk"}));
+
+TEST(FileDialogTest, CancelGivesIdCancel) {
+  ScriptedUser user(std::nullopt);
+  CFileDialog dialog(FALSE, "vtk", "Export.vtk");
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+TEST(FileDialogTest, WithoutADesktopServiceTheDialogIsCancelled) {
+  CFileDialog dialog(FALSE, "vtk", "Export.vtk");
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST(FileDialogTest, PathLongerThanTheBufferIsRefused) {
+  ScriptedUser user("/" + std::string(MAX_PATH, 'p') + ".vtk");
+  CFileDialog dialog(FALSE, "vtk", "Export.vtk");
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+}
+
+}  // namespace

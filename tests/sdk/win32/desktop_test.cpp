@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <marlin_desktop.h>
+#include <shellapi.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingDesktop : public marlin::desktop::Service {
+ public:
+  RecordingDesktop() { marlin::desktop::SetService(this); }
+  ~RecordingDesktop() override { marlin::desktop::SetService(nullptr); }
+
+  std::optional<std::string> ChooseSaveFile(
+      const marlin::desktop::SaveFileRequest&) noexcept override {
+    return std::nullopt;
+  }
+  std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
+                            int) noexcept override {
+    return std::nullopt;
+  }
+  void ShowMessage(const std::string& title, const std::string& text) noexcept override {
+    messages.emplace_back(title, text);
+  }
+  int OpenDocument(const std::string& path) noexcept override {
+    opened.push_back(path);
+    return 42;
+  }
+
+  std::vector<std::pair<std::string, std::string>> messages;
+  std::vector<std::string> opened;
+};
+
+INT_PTR ShellResult(HINSTANCE result) {
+  return reinterpret_cast<INT_PTR>(result);
+}
+
+class ShellExecuteTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "marlin-shell-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    std::ofstream(directory_ / "Marlin.chm") << "help";
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // The help path as the plug-in forms it: drive and directory, then the file name.
+  std::string HelpPath(const char* name) const { return directory_.string() + "\\" + name; }
+
+  fs::path directory_;
+};
+
+TEST_F(ShellExecuteTest, OpenHandsTheExistingFileToTheDesktop) {
+  RecordingDesktop desktop;
+  const auto result =
+      ShellExecuteA(nullptr, "open", HelpPath("Marlin.chm").c_str(), "", nullptr, SW_SHOW);
+  EXPECT_GT(ShellResult(result), 32);
+  EXPECT_EQ(desktop.opened, std::vector<std::string>{(directory_ / "Marlin.chm").string()});
+}
+
+TEST_F(ShellExecuteTest, MissingFileGivesFileNotFound) {
+  RecordingDesktop desktop;
+  const auto result =
+      ShellExecuteA(nullptr, "open", HelpPath("Missing.chm").c_str(), "", nullptr, SW_SHOW);
+  EXPECT_EQ(ShellResult(result), SE_ERR_FNF);
+  EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST_F(ShellExecuteTest, WithoutADesktopNothingCanOpenTheFile) {
+  const auto result =
+      ShellExecuteA(nullptr, "open", HelpPath("Marlin.chm").c_str(), "", nullptr, SW_SHOW);
+  EXPECT_EQ(ShellResult(result), SE_ERR_NOASSOC);
+}
+
+TEST(MessageBoxTest, ShowsCaptionAndTextThroughTheDesktop) {
+  RecordingDesktop desktop;
+  EXPECT_EQ(MessageBoxA(nullptr, "Marlin for Acrobat 9 version 1.0", "About Marlin", MB_OK), IDOK);
+  EXPECT_EQ(MessageBoxA(nullptr, "text", nullptr, MB_OK), IDOK);
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"About Marlin", "Marlin for Acrobat 9 version 1.0"}, {"Error", "text"}};
+  EXPECT_EQ(desktop.messages, expected);
+}
+
+}  // namespace
