@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "zrlib/vtk/byte_sink.h"
+#include "zrlib/vtk/polydata_plan.h"
+
+namespace zrlib::vtk {
+
+enum class Encoding { kAscii, kBinary };
+
+// The title line of every file we write.
+inline constexpr std::string_view kTitle = "ZRLib80 mesh export";
+// The cell array that tells which mesh (0-based, in collection order) each polygon came from.
+inline constexpr std::string_view kMeshIdArray = "mesh_id";
+
+// Writes the planned meshes as one legacy VTK data set (header version 4.2, classic cell
+// lists, readable by VTK 5 through 9 and the ParaView versions built on them):
+//
+//   # vtk DataFile Version 4.2
+//   ZRLib80 mesh export
+//   ASCII | BINARY
+//   DATASET POLYDATA
+//   POINTS <points> float          every vertex of every mesh, in collection order
+//   POLYGONS <cells> <list size>   "3 a b c" per triangle, numbers offset by the vertices of
+//                                  the meshes before it; "4 a b c d" per quad
+//   CELL_DATA <cells>
+//   SCALARS mesh_id int
+//   LOOKUP_TABLE default           one mesh number per polygon
+//
+// BINARY blocks are big-endian and each is followed by one newline, as VTK's own writer does.
+// ASCII numbers are locale-independent and round-trip exactly (shortest form that reads back
+// as the same float). Returns false as soon as the sink refuses bytes; what reached the sink
+// by then is incomplete.
+bool WritePolyData(const PolyDataPlan& plan, Encoding encoding, ByteSink& sink);
+
+}  // namespace zrlib::vtk

@@ -1,0 +1,98 @@
+#include "zrlib/vtk/polydata_plan.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+
+namespace zrlib::vtk {
+namespace {
+
+constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
+
+bool IsFinite(const ON_3fPoint& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The vertex numbers a face uses: three for a triangle, four for a quad.
+int CornerCount(const ON_MeshFace& face) {
+  return face.IsTriangle() ? 3 : 4;
+}
+
+std::string MissingVertexMessage(std::size_t mesh, std::size_t face, int vertex,
+                                 std::size_t vertex_count) {
+  return "Mesh " + std::to_string(mesh) + ", face " + std::to_string(face) + " uses vertex " +
+         std::to_string(vertex) + ", but the mesh has only " + std::to_string(vertex_count) +
+         (vertex_count == 1 ? " vertex" : " vertices");
+}
+
+std::string NotFiniteMessage(std::size_t mesh, std::size_t vertex) {
+  return "Mesh " + std::to_string(mesh) + ", vertex " + std::to_string(vertex) +
+         " has a coordinate that is not a finite number";
+}
+
+std::string TooManyPointsMessage(std::int64_t points) {
+  return "The meshes hold too many vertices for a VTK file (" + std::to_string(points) +
+         "; at most " + std::to_string(kMaxInt32) + ")";
+}
+
+std::string TooManyFacesMessage(std::int64_t list_size) {
+  return "The meshes hold too many faces for a VTK file (their polygon list needs " +
+         std::to_string(list_size) + " numbers; at most " + std::to_string(kMaxInt32) + ")";
+}
+
+}  // namespace
+
+std::variant<PolyDataPlan, InputError> PolyDataPlan::Check(std::span<const MeshInput> meshes) {
+  if (meshes.size() > static_cast<std::size_t>(kMaxInt32)) {
+    return InputError{"The collection holds too many meshes for a VTK file (" +
+                      std::to_string(meshes.size()) + ")"};
+  }
+  // The counts first, before a single vertex is looked at. Sums in 64 bits: each mesh's
+  // counts fit an int, their sum need not; checked per mesh, so the sums cannot overflow.
+  std::int64_t points = 0;
+  std::int64_t cells = 0;
+  std::int64_t list_size = 0;
+  for (const MeshInput& mesh : meshes) {
+    points += static_cast<std::int64_t>(mesh.vertices.size());
+    cells += static_cast<std::int64_t>(mesh.faces.size());
+    // A triangle takes 4 numbers in the polygon list, a quad 5: at least 4 per face.
+    list_size += 4 * static_cast<std::int64_t>(mesh.faces.size());
+    if (points > kMaxInt32) {
+      return InputError{TooManyPointsMessage(points)};
+    }
+    if (list_size > kMaxInt32) {
+      return InputError{TooManyFacesMessage(list_size)};
+    }
+  }
+
+  for (std::size_t m = 0; m < meshes.size(); ++m) {
+    const MeshInput& mesh = meshes[m];
+    const std::size_t vertex_count = mesh.vertices.size();
+    for (std::size_t v = 0; v < vertex_count; ++v) {
+      if (!IsFinite(mesh.vertices[v])) {
+        return InputError{NotFiniteMessage(m, v)};
+      }
+    }
+    for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
+      const ON_MeshFace& face = mesh.faces[f];
+      const int corners = CornerCount(face);
+      for (int c = 0; c < corners; ++c) {
+        const int vertex = face.vi[c];
+        if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertex_count) {
+          return InputError{MissingVertexMessage(m, f, vertex, vertex_count)};
+        }
+      }
+      if (corners == 4) {
+        ++list_size;
+        if (list_size > kMaxInt32) {
+          return InputError{TooManyFacesMessage(list_size)};
+        }
+      }
+    }
+  }
+  return PolyDataPlan(meshes, static_cast<std::int32_t>(points), static_cast<std::int32_t>(cells),
+                      static_cast<std::int32_t>(list_size));
+}
+
+}  // namespace zrlib::vtk

@@ -1,0 +1,111 @@
+#include "zrlib/vtk/polydata_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "mesh_builder.h"
+
+namespace zrlib::test {
+namespace {
+
+using vtk::InputError;
+using vtk::MeshInput;
+using vtk::PolyDataPlan;
+
+TEST(PolyDataPlan, CountsEveryMeshInOrder) {
+  ON_Mesh quad_mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  quad_mesh.SetQuad(1, 0, 1, 2, 3);
+  const std::vector<ON_Mesh> meshes = {Tetrahedron(0), ON_Mesh(), quad_mesh,
+                                       MakeMesh({{5, 5, 5}}, {})};
+  const auto views = ViewsOf(meshes);
+  const auto result = PolyDataPlan::Check(views);
+  ASSERT_TRUE(std::holds_alternative<PolyDataPlan>(result));
+  const auto& plan = std::get<PolyDataPlan>(result);
+  EXPECT_EQ(plan.point_count(), 4 + 0 + 4 + 1);
+  EXPECT_EQ(plan.cell_count(), 4 + 0 + 2 + 0);
+  EXPECT_EQ(plan.cell_list_size(), 4 * 4 + 4 + 5);  // "3 a b c" per triangle, "4 a b c d"
+  EXPECT_EQ(plan.meshes().size(), 4u);
+}
+
+TEST(PolyDataPlan, AcceptsAnEmptyCollection) {
+  const auto result = PolyDataPlan::Check({});
+  ASSERT_TRUE(std::holds_alternative<PolyDataPlan>(result));
+  EXPECT_EQ(std::get<PolyDataPlan>(result).point_count(), 0);
+  EXPECT_EQ(std::get<PolyDataPlan>(result).cell_count(), 0);
+}
+
+TEST(PolyDataPlan, KeepsDegenerateFacesThatNameExistingVertices) {
+  const std::vector<ON_Mesh> meshes = {MakeMesh({{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}})};
+  const auto views = ViewsOf(meshes);
+  EXPECT_TRUE(std::holds_alternative<PolyDataPlan>(PolyDataPlan::Check(views)));
+}
+
+struct BadInput {
+  const char* name;
+  std::vector<ON_Mesh> meshes;
+  std::string message;
+};
+
+std::vector<BadInput> BadInputs() {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  ON_Mesh bad_quad = Tetrahedron(0);
+  bad_quad.SetQuad(4, 0, 1, 2, 4);
+  return {
+      {"index equal to the vertex count",
+       {Tetrahedron(0), MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {2, 1, 3}})},
+       "Mesh 1, face 1 uses vertex 3, but the mesh has only 3 vertices"},
+      {"negative index",
+       {MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, -1, 2}})},
+       "Mesh 0, face 0 uses vertex -1, but the mesh has only 3 vertices"},
+      {"faces without vertices",
+       {MakeMesh({}, {{0, 1, 2}})},
+       "Mesh 0, face 0 uses vertex 0, but the mesh has only 0 vertices"},
+      {"fourth corner of a quad",
+       {bad_quad},
+       "Mesh 0, face 4 uses vertex 4, but the mesh has only 4 vertices"},
+      {"infinite coordinate",
+       {Tetrahedron(0), MakeMesh({{0, 0, 0}, {1, inf, 0}}, {})},
+       "Mesh 1, vertex 1 has a coordinate that is not a finite number"},
+      {"NaN coordinate",
+       {MakeMesh({{0, 0, nan}}, {})},
+       "Mesh 0, vertex 0 has a coordinate that is not a finite number"},
+  };
+}
+
+TEST(PolyDataPlan, RefusesFacesWithMissingVerticesAndNonFiniteCoordinates) {
+  for (const BadInput& input : BadInputs()) {
+    SCOPED_TRACE(input.name);
+    const auto views = ViewsOf(input.meshes);
+    const auto result = PolyDataPlan::Check(views);
+    ASSERT_TRUE(std::holds_alternative<InputError>(result));
+    EXPECT_EQ(std::get<InputError>(result).message, input.message);
+  }
+}
+
+// Counts beyond the format's 32-bit fields are refused before any vertex is read. Many views
+// of one shared buffer give the large totals without the memory.
+TEST(PolyDataPlan, RefusesCountsBeyondTheFormatsIntFields) {
+  const std::vector<ON_3fPoint> points(std::size_t{1} << 21, ON_3fPoint(0, 0, 0));
+  const std::vector<ON_MeshFace> faces(std::size_t{1} << 20, ON_MeshFace{{0, 1, 2, 2}});
+
+  std::vector<MeshInput> many_points(1024, MeshInput{points, {}});  // 2^31 points
+  auto result = PolyDataPlan::Check(many_points);
+  ASSERT_TRUE(std::holds_alternative<InputError>(result));
+  EXPECT_EQ(std::get<InputError>(result).message,
+            "The meshes hold too many vertices for a VTK file (2147483648; at most 2147483647)");
+
+  std::vector<MeshInput> many_faces(512, MeshInput{{}, faces});  // 2^29 triangles
+  result = PolyDataPlan::Check(many_faces);
+  ASSERT_TRUE(std::holds_alternative<InputError>(result));
+  EXPECT_EQ(std::get<InputError>(result).message,
+            "The meshes hold too many faces for a VTK file (their polygon list needs 2147483648 "
+            "numbers; at most 2147483647)");
+}
+
+}  // namespace
+}  // namespace zrlib::test
