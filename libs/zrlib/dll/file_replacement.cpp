@@ -1,0 +1,216 @@
+#include "file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <span>
+#include <system_error>
+
+namespace zrlib {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Reason(int error) {
+  return std::generic_category().message(error);
+}
+
+// Hands the writer's chunks to a file descriptor, remembering why a write failed.
+class DescriptorSink final : public vtk::ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+
+  bool Write(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        error_ = errno;
+        return false;
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+  }
+
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+// The new content's file until it is renamed over the target; removed on every other path.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    Close();
+    if (!path_.empty() && !kept_) {
+      ::unlink(path_.c_str());
+    }
+  }
+
+  // Creates a new file in `dir` named after `name`; 0 or the errno of the failure. Permissions
+  // are those of any new file (0666 less the umask).
+  int Create(const fs::path& dir, const std::string& name) {
+    // Keep the name well under the usual 255-byte limit once the suffix is added.
+    const std::string stem = "." + name.substr(0, 200) + ".";
+    std::mt19937_64 random(Seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const fs::path candidate = dir / (stem + Hex(random()) + ".tmp");
+      const int fd =
+          ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (fd >= 0) {
+        fd_ = fd;
+        path_ = candidate;
+        return 0;
+      }
+      if (errno != EEXIST) {
+        return errno;
+      }
+    }
+    return EEXIST;
+  }
+
+  int fd() const { return fd_; }
+  const fs::path& path() const { return path_; }
+
+  // 0 or the errno of a failed close; the descriptor is gone either way.
+  int Close() {
+    if (fd_ < 0) {
+      return 0;
+    }
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+  // The file now lives under another name: do not remove it.
+  void Keep() { kept_ = true; }
+
+ private:
+  static std::uint64_t Seed() {
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(::getpid()) ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+      std::random_device device;
+      seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+      // No entropy source: the clock and the process id still make clashes unlikely, and
+      // O_EXCL makes them harmless.
+    }
+    return seed;
+  }
+
+  static std::string Hex(std::uint64_t value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) {
+      text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    }
+    return text;
+  }
+
+  int fd_ = -1;
+  fs::path path_;
+  bool kept_ = false;
+};
+
+// The file that will really be replaced: a symbolic link's destination, else the path itself.
+fs::path ResolveTarget(const fs::path& target) {
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(target, error))) {
+    fs::path resolved = fs::weakly_canonical(target, error);
+    if (!error) {
+      return resolved;
+    }
+  }
+  return target;
+}
+
+// Flushes the directory entry of the rename; a failure here no longer affects the content.
+void SyncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ReplaceFile(const std::string& target_name,
+                                       const std::function<bool(vtk::ByteSink&)>& write) {
+  if (target_name.empty()) {
+    return "no file name given";
+  }
+  const fs::path target = ResolveTarget(target_name);
+  const std::string name = target.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    return Reason(EISDIR);
+  }
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) {
+    return Reason(errno);
+  }
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) {
+      return Reason(EISDIR);
+    }
+    if (!S_ISREG(existing.st_mode)) {
+      return "it is not a regular file";
+    }
+    // The rename would get past a file's own write protection; honour it as a write would.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      return Reason(errno);
+    }
+  }
+
+  TemporaryFile temporary;
+  if (const int error = temporary.Create(dir, name); error != 0) {
+    return Reason(error);
+  }
+  if (exists) {
+    // Best effort for the owner (only allowed to some); the permissions must follow.
+    if (::fchown(temporary.fd(), existing.st_uid, existing.st_gid) != 0) {
+      // Not ours to give away: the new file stays ours, as any newly written file would.
+    }
+    if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0) {
+      return Reason(errno);
+    }
+  }
+
+  DescriptorSink sink(temporary.fd());
+  if (!write(sink)) {
+    return Reason(sink.error() != 0 ? sink.error() : EIO);
+  }
+  if (::fsync(temporary.fd()) != 0) {
+    return Reason(errno);
+  }
+  if (const int error = temporary.Close(); error != 0) {
+    return Reason(error);
+  }
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+    return Reason(errno);
+  }
+  temporary.Keep();
+  SyncDirectory(dir);
+  return std::nullopt;
+}
+
+}  // namespace zrlib

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "zrlib/vtk/byte_sink.h"
+
+namespace zrlib {
+
+// Writes a new file through `write` into a temporary file beside `target` (same directory,
+// unique name), flushes it to the disk and only then renames it over `target`, so that
+// `target` either keeps its old content or has the complete new one, never anything between.
+// A target that is a symbolic link is written through: the file it points to is replaced.
+// An existing target keeps its permissions (and, where allowed, its owner); one this process
+// may not write, or one that is not a regular file (a directory, a device), is refused.
+//
+// Returns nullopt once `target` holds the new content, or why not in plain words
+// ("No space left on device"); on failure the temporary file is gone.
+std::optional<std::string> ReplaceFile(const std::string& target,
+                                       const std::function<bool(vtk::ByteSink&)>& write);
+
+}  // namespace zrlib

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "zrlib/vtk/polydata_writer.h"
+
+namespace zrlib {
+
+// The options dialog as the desktop service shows it. The index of a choice is its option
+// value (ZRVTK::OPTION_ASCII, ZRVTK::OPTION_BINARY).
+inline constexpr const char* kOptionsTitle = "VTK Output Options";
+inline constexpr const char* kOptionsPrompt = "Format of the VTK file";
+inline constexpr const char* kAsciiChoice = "ASCII";
+inline constexpr const char* kBinaryChoice = "BINARY";
+
+enum class OptionsAnswer { kChosen, kCancelled };
+
+// Asks the user for the output format, preselecting `option` (BINARY when it is no known
+// value); a choice replaces `option`, a cancel leaves it. Without a desktop service there is
+// nobody to ask: `option` stays and the answer is kChosen. Sets the library error when the
+// dialog answers with something that is not one of its choices.
+OptionsAnswer AskOutputOptions(int& option);
+
+// Why MeshToVTK cannot take these arguments, or nullopt when it can.
+std::optional<std::string> CheckWriteArguments(int option, int reserved);
+
+// The encoding for a checked option value.
+vtk::Encoding EncodingOf(int option);
+
+}  // namespace zrlib

@@ -1,0 +1,106 @@
+// The library's entry points. Each one catches everything: an exception must not cross into
+// the caller's module, so a failure becomes a result and a text for GetError.
+#include "ZRVTK.h"
+
+#include <exception>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "file_replacement.h"
+#include "library_error.h"
+#include "output_options.h"
+#include "zrlib/vtk/polydata_writer.h"
+
+namespace {
+
+// Stores the text made of `parts`. Builds it inside, so that a failure to allocate it cannot
+// escape; then a fixed text is stored instead.
+void RecordFailure(std::initializer_list<const char*> parts) noexcept {
+  try {
+    std::string text;
+    for (const char* part : parts) {
+      text += part;
+    }
+    zrlib::SetLibraryError(std::move(text));
+  } catch (...) {
+    try {
+      zrlib::SetLibraryError("Out of memory");
+    } catch (...) {
+    }
+  }
+}
+
+std::string UnableToWrite(const std::string& path, const std::string& reason) {
+  return "Unable to write " + path + ": " + reason;
+}
+
+// 1 when written; 0 with the library error set otherwise.
+int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, int option,
+                int reserved) {
+  if (auto problem = zrlib::CheckWriteArguments(option, reserved)) {
+    zrlib::SetLibraryError(*problem);
+    return 0;
+  }
+  if (path.empty()) {
+    zrlib::SetLibraryError("Unable to write the VTK file: no file name given");
+    return 0;
+  }
+  std::vector<zrlib::vtk::MeshInput> views;
+  views.reserve(static_cast<std::size_t>(meshes.Count() > 0 ? meshes.Count() : 0));
+  for (int i = 0; i < meshes.Count(); ++i) {
+    views.push_back(zrlib::vtk::ViewOf(meshes[i]));
+  }
+  auto checked = zrlib::vtk::PolyDataPlan::Check(views);
+  if (const auto* input_error = std::get_if<zrlib::vtk::InputError>(&checked)) {
+    zrlib::SetLibraryError(UnableToWrite(path, input_error->message));
+    return 0;
+  }
+  const auto& plan = std::get<zrlib::vtk::PolyDataPlan>(checked);
+  const zrlib::vtk::Encoding encoding = zrlib::EncodingOf(option);
+  const auto failure = zrlib::ReplaceFile(path, [&](zrlib::vtk::ByteSink& sink) {
+    return zrlib::vtk::WritePolyData(plan, encoding, sink);
+  });
+  if (failure) {
+    zrlib::SetLibraryError(UnableToWrite(path, *failure));
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ZRVTK::GetMarlinOptions(int& option, const HWND* /*parent*/) {
+  try {
+    return zrlib::AskOutputOptions(option) == zrlib::OptionsAnswer::kChosen ? 1 : 0;
+  } catch (const std::exception& e) {
+    RecordFailure({"Unable to show the VTK output options: ", e.what()});
+  } catch (...) {
+    RecordFailure({"Unable to show the VTK output options: unexpected failure"});
+  }
+  return 0;
+}
+
+int ZRVTK::MeshToVTK(const ON_ClassArray<ON_Mesh>& meshes, CString path, int option, int reserved) {
+  const char* name = path.GetString();
+  try {
+    return WriteMeshes(meshes, name, option, reserved);
+  } catch (const std::bad_alloc&) {
+    RecordFailure({"Unable to write ", name, ": not enough memory"});
+  } catch (const std::exception& e) {
+    RecordFailure({"Unable to write ", name, ": ", e.what()});
+  } catch (...) {
+    RecordFailure({"Unable to write ", name, ": unexpected failure"});
+  }
+  return 0;
+}
+
+CString ZRVTK::GetError() {
+  try {
+    return CString(zrlib::LibraryError().c_str());
+  } catch (...) {
+    return CString();
+  }
+}
