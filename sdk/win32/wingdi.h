@@ -46,8 +46,9 @@ typedef struct tagBITMAPINFO {
 
 extern "C" {
 
-// For a bitmap: fills a BITMAP (at most cbBuffer bytes) and returns the bytes written, or
-// sizeof(BITMAP) when pv is null; 0 for anything else.
+// For a bitmap: fills the BITMAP at pv (c must be at least its size) and returns sizeof(BITMAP),
+// which is also the result when pv is null; 0 for anything else. Off Windows bmBitsPixel is the
+// resource's own bit depth and bmBits is null.
 WINGDIAPI int WINAPI GetObjectA(HGDIOBJ h, int c, LPVOID pv);
 WINGDIAPI BOOL WINAPI DeleteObject(HGDIOBJ ho);
 
