@@ -1,0 +1,376 @@
+// ZRLib80.dll through its exported class, as the plug-in calls it.
+#include <ZRVTK.h>
+#include <gtest/gtest.h>
+#include <marlin_desktop.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mesh_builder.h"
+#include "vtk_oracle.h"
+
+namespace zrlib::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- options dialog
+
+// Answers the choice it was given and records what it was asked.
+class ScriptedDesktop final : public marlin::desktop::Service {
+ public:
+  explicit ScriptedDesktop(std::optional<int> answer) : answer_(answer) {}
+
+  std::optional<std::string> ChooseSaveFile(
+      const marlin::desktop::SaveFileRequest&) noexcept override {
+    return std::nullopt;
+  }
+  std::optional<int> Choose(const std::string& title, const std::string& prompt,
+                            const std::vector<std::string>& choices,
+                            int default_index) noexcept override {
+    ++calls;
+    asked_title = title;
+    asked_prompt = prompt;
+    asked_choices = choices;
+    asked_default = default_index;
+    return answer_;
+  }
+  void ShowMessage(const std::string&, const std::string&) noexcept override {}
+  int OpenDocument(const std::string&) noexcept override { return 31; }
+
+  int calls = 0;
+  std::string asked_title, asked_prompt;
+  std::vector<std::string> asked_choices;
+  int asked_default = -1;
+
+ private:
+  std::optional<int> answer_;
+};
+
+class InstalledDesktop {
+ public:
+  explicit InstalledDesktop(marlin::desktop::Service* service) {
+    marlin::desktop::SetService(service);
+  }
+  ~InstalledDesktop() { marlin::desktop::SetService(nullptr); }
+};
+
+struct OptionsCase {
+  const char* name;
+  int option_in;
+  std::optional<int> answer;
+  int expected_default;
+  int expected_result;
+  int expected_option;
+};
+
+TEST(ZRVTKOptions, AskTheUserAndPassTheChoiceOn) {
+  const OptionsCase cases[] = {
+      {"BINARY chosen", 1, 1, 1, 1, 1},
+      {"ASCII chosen", 1, 0, 1, 1, 0},
+      {"cancelled", 1, std::nullopt, 1, 0, 1},
+      {"ASCII preselected", 0, 1, 0, 1, 1},
+      {"unknown value preselects BINARY", 5, 0, 1, 1, 0},
+      {"cancel keeps an unknown value", 5, std::nullopt, 1, 0, 5},
+  };
+  for (const OptionsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDesktop desktop(c.answer);
+    InstalledDesktop installed(&desktop);
+    int option = c.option_in;
+    EXPECT_EQ(ZRVTK::GetMarlinOptions(option, nullptr), c.expected_result);
+    EXPECT_EQ(option, c.expected_option);
+    EXPECT_EQ(desktop.calls, 1);
+    EXPECT_EQ(desktop.asked_title, "VTK Output Options");
+    EXPECT_EQ(desktop.asked_prompt, "Format of the VTK file");
+    EXPECT_EQ(desktop.asked_choices, (std::vector<std::string>{"ASCII", "BINARY"}));
+    EXPECT_EQ(desktop.asked_default, c.expected_default);
+  }
+}
+
+TEST(ZRVTKOptions, WithoutADesktopKeepTheCallersValue) {
+  for (int value : {0, 1}) {
+    int option = value;
+    EXPECT_EQ(ZRVTK::GetMarlinOptions(option, nullptr), 1);
+    EXPECT_EQ(option, value);
+  }
+}
+
+TEST(ZRVTKOptions, RefuseAnAnswerThatIsNoChoice) {
+  ScriptedDesktop desktop(2);
+  InstalledDesktop installed(&desktop);
+  int option = 1;
+  EXPECT_EQ(ZRVTK::GetMarlinOptions(option, nullptr), 0);
+  EXPECT_EQ(option, 1);
+  EXPECT_EQ(std::string(ZRVTK::GetError()),
+            "The options dialog answered with an unknown choice (2)");
+}
+
+// ---------------------------------------------------------------- writing
+
+ON_ClassArray<ON_Mesh> Collection(const std::vector<ON_Mesh>& meshes) {
+  ON_ClassArray<ON_Mesh> collection;
+  for (const ON_Mesh& mesh : meshes) {
+    collection.Append(mesh);
+  }
+  return collection;
+}
+
+ON_ClassArray<ON_Mesh> TwoTetrahedra() {
+  return Collection({Tetrahedron(0), Tetrahedron(2)});
+}
+
+// About 400 KB in BINARY: more than the small file systems and file size limits below allow.
+ON_ClassArray<ON_Mesh> LargeCollection() {
+  std::vector<ON_3fPoint> points;
+  std::vector<Triangle> triangles;
+  for (int i = 0; i < 15000; ++i) {
+    points.push_back({static_cast<float>(i), 0.5f, -1.0f / static_cast<float>(i + 1)});
+    if (i >= 2)
+      triangles.push_back({i - 2, i - 1, i});
+  }
+  return Collection({MakeMesh(points, triangles)});
+}
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ZRVTKWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zrvtk_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  // The names in `dir`: a failed write must leave no temporary file behind.
+  static std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  static void PutFile(const fs::path& file, const std::string& content) {
+    std::ofstream(file, std::ios::binary) << content;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ZRVTKWrite, WritesTheChosenFormatThatVtkReadsBack) {
+  if (auto reason = marlin::test::VtkUnavailableReason()) {
+    GTEST_SKIP() << *reason;
+  }
+  const ON_ClassArray<ON_Mesh> meshes = Collection({Tetrahedron(0), ON_Mesh(), Tetrahedron(2)});
+  for (int option : {ZRVTK::OPTION_ASCII, ZRVTK::OPTION_BINARY}) {
+    const fs::path target = dir_ / "out.vtk";
+    ASSERT_EQ(ZRVTK::MeshToVTK(meshes, CString(target.c_str()), option, 0), 1)
+        << ZRVTK::GetError().GetString();
+    const auto read = marlin::test::ReadWithVtk(target);
+    ASSERT_TRUE(read.Clean()) << read.Problems();
+    EXPECT_EQ(read.file_type, option == ZRVTK::OPTION_ASCII ? "ascii" : "binary");
+    EXPECT_EQ(read.points.size(), 8u);
+    ASSERT_EQ(read.polygons.size(), 8u);
+    EXPECT_EQ(read.polygons[4], (std::vector<std::int64_t>{4, 6, 5}));
+    EXPECT_EQ(read.cell_arrays.at("mesh_id").values, (std::vector<double>{0, 0, 0, 0, 2, 2, 2, 2}));
+    EXPECT_EQ(Names(dir_), std::set<std::string>{"out.vtk"});
+  }
+}
+
+TEST_F(ZRVTKWrite, WritesAnEmptyCollection) {
+  const fs::path target = dir_ / "empty.vtk";
+  ASSERT_EQ(ZRVTK::MeshToVTK(ON_ClassArray<ON_Mesh>(), CString(target.c_str()), 1, 0), 1);
+  EXPECT_NE(ReadWhole(target).find("POINTS 0 float\n"), std::string::npos);
+}
+
+// Refused calls write nothing and leave an existing file as it was.
+TEST_F(ZRVTKWrite, RefusesBadArgumentsAndBadMeshesWithoutTouchingTheTarget) {
+  const fs::path target = dir_ / "out.vtk";
+  const std::string path = target.string();
+  PutFile(target, "old content");
+  const ON_ClassArray<ON_Mesh> broken = Collection(
+      {Tetrahedron(0), MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {2, 1, 3}})});
+  struct Case {
+    const char* name;
+    const ON_ClassArray<ON_Mesh>* meshes;
+    int option;
+    int reserved;
+    std::string error;
+  };
+  const ON_ClassArray<ON_Mesh> good = TwoTetrahedra();
+  const Case cases[] = {
+      {"unknown option", &good, 2, 0, "Unknown output option 2 (0 is ASCII, 1 is BINARY)"},
+      {"negative option", &good, -1, 0, "Unknown output option -1 (0 is ASCII, 1 is BINARY)"},
+      {"reserved argument", &good, 1, 3,
+       "Unsupported value 3 of the reserved argument (it must be 0)"},
+      {"face naming a missing vertex", &broken, 1, 0,
+       "Unable to write " + path +
+           ": Mesh 1, face 1 uses vertex 3, but the mesh has only 3 vertices"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ZRVTK::MeshToVTK(*c.meshes, CString(path.c_str()), c.option, c.reserved), 0);
+    EXPECT_EQ(std::string(ZRVTK::GetError()), c.error);
+    EXPECT_EQ(ReadWhole(target), "old content");
+    EXPECT_EQ(Names(dir_), std::set<std::string>{"out.vtk"});
+  }
+  const fs::path absent = dir_ / "absent.vtk";
+  EXPECT_EQ(ZRVTK::MeshToVTK(broken, CString(absent.c_str()), 0, 0), 0);
+  EXPECT_FALSE(fs::exists(absent));
+}
+
+TEST_F(ZRVTKWrite, ReplacesTheTargetKeepingItsPermissions) {
+  const fs::path target = dir_ / "out.vtk";
+  PutFile(target, "old content");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(ZRVTK::MeshToVTK(TwoTetrahedra(), CString(target.c_str()), 1, 0), 1);
+  EXPECT_EQ(ReadWhole(target).substr(0, 26), "# vtk DataFile Version 4.2");
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(dir_), std::set<std::string>{"out.vtk"});
+}
+
+TEST_F(ZRVTKWrite, WritesThroughASymbolicLink) {
+  fs::create_directory(dir_ / "real");
+  PutFile(dir_ / "real" / "data.vtk", "old content");
+  fs::create_symlink("real/data.vtk", dir_ / "link.vtk");
+  const fs::path link = dir_ / "link.vtk";
+  ASSERT_EQ(ZRVTK::MeshToVTK(TwoTetrahedra(), CString(link.c_str()), 0, 0), 1)
+      << ZRVTK::GetError().GetString();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadWhole(dir_ / "real" / "data.vtk").substr(0, 26), "# vtk DataFile Version 4.2");
+  EXPECT_EQ(Names(dir_ / "real"), std::set<std::string>{"data.vtk"});
+}
+
+TEST_F(ZRVTKWrite, NamesThePathAndTheReasonWhenTheTargetCannotBeWritten) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.vtk").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder.vtk");
+  struct Case {
+    fs::path target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir_ / "missing" / "out.vtk", "No such file or directory"},
+      {dir_ / "folder.vtk", "Is a directory"},
+      {dir_ / "pipe.vtk", "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(ZRVTK::MeshToVTK(TwoTetrahedra(), CString(c.target.c_str()), 1, 0), 0);
+    EXPECT_EQ(std::string(ZRVTK::GetError()),
+              "Unable to write " + c.target.string() + ": " + c.reason);
+  }
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{"folder.vtk", "pipe.vtk"}));
+}
+
+// Runs `check` in a child process with an ordinary user's rights (root writes anywhere), and
+// expects it to return an empty string; otherwise the child prints what went wrong.
+template <typename Check>
+void ExpectAsOrdinaryUser(Check check) {
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+          fprintf(stderr, "cannot drop root rights\n");
+          std::_Exit(2);
+        }
+        const std::string problem = check();
+        fprintf(stderr, "%s\n", problem.c_str());
+        std::_Exit(problem.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ZRVTKWrite, RefusesAReadOnlyDirectoryAndAReadOnlyFile) {
+  fs::create_directory(dir_ / "locked");
+  PutFile(dir_ / "locked" / "out.vtk", "old content");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+  PutFile(dir_ / "read-only.vtk", "old content");
+  fs::permissions(dir_ / "read-only.vtk", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);
+  for (const fs::path& target : {dir_ / "locked" / "out.vtk", dir_ / "read-only.vtk"}) {
+    SCOPED_TRACE(target);
+    ExpectAsOrdinaryUser([target]() -> std::string {
+      if (ZRVTK::MeshToVTK(TwoTetrahedra(), CString(target.c_str()), 1, 0) != 0) {
+        return "written although it may not be";
+      }
+      const std::string error(ZRVTK::GetError());
+      if (error != "Unable to write " + target.string() + ": Permission denied") {
+        return "error text: " + error;
+      }
+      return "";
+    });
+    EXPECT_EQ(ReadWhole(target), "old content");
+  }
+  EXPECT_EQ(Names(dir_ / "locked"), std::set<std::string>{"out.vtk"});
+  EXPECT_EQ(Names(dir_), (std::set<std::string>{"locked", "read-only.vtk"}));
+}
+
+// A failing write in the middle of the file: the old target survives and nothing is left over.
+TEST_F(ZRVTKWrite, KeepsTheOldTargetWhenTheFileSizeLimitIsReached) {
+  const fs::path target = dir_ / "out.vtk";
+  PutFile(target, "old content");
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = previous;
+  limited.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const int result = ZRVTK::MeshToVTK(LargeCollection(), CString(target.c_str()), 1, 0);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previous_handler);
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(std::string(ZRVTK::GetError()),
+            "Unable to write " + target.string() + ": File too large");
+  EXPECT_EQ(ReadWhole(target), "old content");
+  EXPECT_EQ(Names(dir_), std::set<std::string>{"out.vtk"});
+}
+
+// A full disk: a 64 KB file system (mounting needs root; skipped where it is not allowed).
+TEST_F(ZRVTKWrite, KeepsTheOldTargetOnAFullDisk) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  const fs::path target = disk / "out.vtk";
+  PutFile(target, "old content");
+  const int result = ZRVTK::MeshToVTK(LargeCollection(), CString(target.c_str()), 1, 0);
+  const std::string error(ZRVTK::GetError());
+  const std::string content = ReadWhole(target);
+  const std::set<std::string> names = Names(disk);
+  // A small collection still fits: the disk works, only space ran out.
+  const int small_result = ZRVTK::MeshToVTK(TwoTetrahedra(), CString(target.c_str()), 1, 0);
+  ::umount2(disk.c_str(), MNT_DETACH);
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(error, "Unable to write " + target.string() + ": No space left on device");
+  EXPECT_EQ(content, "old content");
+  EXPECT_EQ(names, std::set<std::string>{"out.vtk"});
+  EXPECT_EQ(small_result, 1);
+}
+
+}  // namespace
+}  // namespace zrlib::test
