@@ -1,0 +1,36 @@
+// One data record of the 3D library, held for the length of a visit: zero-filled with its
+// size set before the Get, and released with the same Get and a null entity when the holder
+// goes out of scope, on every path, so a child's record is released before its parent's.
+#pragma once
+
+#include <A3DSDKIncludes.h>
+
+template <class Data>
+class A3DRecord {
+ public:
+  using GetProc = A3DStatus(A3D_API_CALL*)(const void*, Data*);
+
+  explicit A3DRecord(GetProc get) : get_(get) { A3D_INITIALIZE_DATA(Data, data_); }
+  A3DRecord(const A3DRecord&) = delete;
+  A3DRecord& operator=(const A3DRecord&) = delete;
+  ~A3DRecord() {
+    if (obtained_) {
+      get_(nullptr, &data_);
+    }
+  }
+
+  // Fills the record; a failed Get is never released.
+  A3DStatus Get(const void* entity) {
+    const A3DStatus status = get_(entity, &data_);
+    obtained_ = status == A3D_SUCCESS;
+    return status;
+  }
+
+  const Data& operator*() const { return data_; }
+  const Data* operator->() const { return &data_; }
+
+ private:
+  GetProc get_;
+  Data data_;
+  bool obtained_ = false;
+};

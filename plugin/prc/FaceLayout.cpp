@@ -1,0 +1,194 @@
+#include "FaceLayout.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace {
+
+enum class EntityKind { kTriangles, kFans, kStrips };
+
+struct EntityLayout {
+  unsigned flag;
+  EntityKind kind;
+  bool one_normal;
+  bool textured;
+};
+
+// In ascending bit order, which is the order of the entities in a face's stretch.
+constexpr EntityLayout kLayouts[] = {
+    {kA3DTessFaceDataTriangle, EntityKind::kTriangles, false, false},
+    {kA3DTessFaceDataTriangleFan, EntityKind::kFans, false, false},
+    {kA3DTessFaceDataTriangleStripe, EntityKind::kStrips, false, false},
+    {kA3DTessFaceDataTriangleOneNormal, EntityKind::kTriangles, true, false},
+    {kA3DTessFaceDataTriangleFanOneNormal, EntityKind::kFans, true, false},
+    {kA3DTessFaceDataTriangleStripeOneNormal, EntityKind::kStrips, true, false},
+    {kA3DTessFaceDataTriangleTextured, EntityKind::kTriangles, false, true},
+    {kA3DTessFaceDataTriangleFanTextured, EntityKind::kFans, false, true},
+    {kA3DTessFaceDataTriangleStripeTextured, EntityKind::kStrips, false, true},
+    {kA3DTessFaceDataTriangleOneNormalTextured, EntityKind::kTriangles, true, true},
+    {kA3DTessFaceDataTriangleFanOneNormalTextured, EntityKind::kFans, true, true},
+    {kA3DTessFaceDataTriangleStripeOneNormalTextured, EntityKind::kStrips, true, true},
+};
+
+constexpr unsigned kPolyfaceFlags = kA3DTessFaceDataPolyface | kA3DTessFaceDataPolyfaceOneNormal |
+                                    kA3DTessFaceDataPolyfaceTextured |
+                                    kA3DTessFaceDataPolyfaceOneNormalTextured;
+
+// Reads entries of one face's stretch, never past the end of the index array.
+class EntryReader {
+ public:
+  EntryReader(std::span<const A3DUns32> indices, size_t start, A3DUns32 point_count)
+      : indices_(indices), pos_(start), point_count_(point_count) {}
+
+  bool Skip(size_t n) {
+    if (n > indices_.size() || pos_ > indices_.size() - n) {
+      return false;
+    }
+    pos_ += n;
+    return true;
+  }
+
+  std::optional<A3DUns32> Point() {
+    if (pos_ >= indices_.size()) {
+      return std::nullopt;
+    }
+    const A3DUns32 point = indices_[pos_++] / 3;
+    if (point >= point_count_) {
+      return std::nullopt;
+    }
+    return point;
+  }
+
+ private:
+  std::span<const A3DUns32> indices_;
+  size_t pos_;
+  A3DUns32 point_count_;
+};
+
+// How many normal and texture entries come before each point of one entity.
+struct VertexLayout {
+  size_t normals_first;  // before the entity's first point
+  size_t normals_rest;   // before each later point
+  size_t textures;       // before every point
+};
+
+bool ReadVertices(EntryReader& reader, const VertexLayout& layout, size_t count,
+                  std::vector<A3DUns32>& points) {
+  points.clear();
+  for (size_t i = 0; i < count; ++i) {
+    const size_t normals = i == 0 ? layout.normals_first : layout.normals_rest;
+    if (!reader.Skip(normals) || !reader.Skip(layout.textures)) {
+      return false;
+    }
+    const std::optional<A3DUns32> point = reader.Point();
+    if (!point) {
+      return false;
+    }
+    points.push_back(*point);
+  }
+  return true;
+}
+
+struct SizeReader {
+  std::span<const A3DUns32> sizes;
+  size_t pos = 0;
+
+  std::optional<A3DUns32> Next() {
+    if (pos >= sizes.size()) {
+      return std::nullopt;
+    }
+    return sizes[pos++];
+  }
+};
+
+bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
+                std::vector<MeshTriangle>& triangles) {
+  const unsigned flags = face.m_usUsedEntitiesFlags;
+  if (flags & kPolyfaceFlags) {
+    return false;
+  }
+  if (face.m_uiSizesTriangulatedSize > 0 && face.m_puiSizesTriangulated == nullptr) {
+    return false;
+  }
+  SizeReader sizes{{face.m_puiSizesTriangulated, face.m_uiSizesTriangulatedSize}};
+  EntryReader reader(data.indices, face.m_uiStartTriangulated, data.point_count);
+  const size_t normal = data.has_normal_entries ? 1 : 0;
+  std::vector<A3DUns32> points;
+
+  for (const EntityLayout& layout : kLayouts) {
+    if (!(flags & layout.flag)) {
+      continue;
+    }
+    const size_t textures = layout.textured ? face.m_uiTextureCoordIndexesSize : 0;
+    if (layout.kind == EntityKind::kTriangles) {
+      const std::optional<A3DUns32> count = sizes.Next();
+      if (!count) {
+        return false;
+      }
+      // One-normal triangles carry their normal before the first corner only.
+      const VertexLayout vertex{normal, layout.one_normal ? 0 : normal, textures};
+      for (A3DUns32 t = 0; t < *count; ++t) {
+        if (!ReadVertices(reader, vertex, 3, points)) {
+          return false;
+        }
+        triangles.push_back({points[0], points[1], points[2]});
+      }
+      continue;
+    }
+    const std::optional<A3DUns32> entity_count = sizes.Next();
+    if (!entity_count) {
+      return false;
+    }
+    for (A3DUns32 e = 0; e < *entity_count; ++e) {
+      std::optional<A3DUns32> size = sizes.Next();
+      if (!size) {
+        return false;
+      }
+      // A one-normal fan or strip marked "single" carries one normal for the whole entity;
+      // otherwise every point has its own.
+      const bool single = layout.one_normal && (*size & kA3DTessFaceDataNormalSingle);
+      const size_t point_count = layout.one_normal ? (*size & kA3DTessFaceDataNormalMask) : *size;
+      const VertexLayout vertex{normal, single ? 0 : normal, textures};
+      if (!ReadVertices(reader, vertex, point_count, points)) {
+        return false;
+      }
+      for (size_t i = 0; i + 2 < points.size(); ++i) {
+        if (layout.kind == EntityKind::kFans) {
+          triangles.push_back({points[0], points[i + 1], points[i + 2]});
+        } else if (i % 2 == 0) {
+          triangles.push_back({points[i], points[i + 1], points[i + 2]});
+        } else {
+          triangles.push_back({points[i + 1], points[i], points[i + 2]});
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
+                             std::vector<MeshTriangle>& triangles) {
+  if (data.faces.empty()) {
+    // No layout records: plain triangles, the normal entry (if any) before each corner.
+    const size_t per_corner = data.has_normal_entries ? 2 : 1;
+    const size_t count = data.indices.size() / (3 * per_corner);
+    EntryReader reader(data.indices, 0, data.point_count);
+    const VertexLayout vertex{per_corner - 1, per_corner - 1, 0};
+    std::vector<A3DUns32> points;
+    for (size_t t = 0; t < count; ++t) {
+      if (!ReadVertices(reader, vertex, 3, points)) {
+        return false;
+      }
+      triangles.push_back({points[0], points[1], points[2]});
+    }
+    return true;
+  }
+  for (const A3DTessFaceData& face : data.faces) {
+    if (!ExpandFace(face, data, triangles)) {
+      return false;
+    }
+  }
+  return true;
+}

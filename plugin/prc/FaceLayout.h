@@ -1,0 +1,31 @@
+// Expands the triangulated index array of a 3D tessellation into triangles, following each
+// face record's layout: triangles, fans and strips; a normal entry per corner, one per
+// triangle or entity, or none at all when the tessellation stores no normals; texture
+// entries per vertex as the face record says.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <A3DSDKIncludes.h>
+
+struct MeshTriangle {
+  A3DUns32 a, b, c;  // point numbers
+};
+
+struct TriangulatedIndexData {
+  std::span<const A3DUns32> indices;
+  std::span<const A3DTessFaceData> faces;
+  // False when normals must be recalculated: the index array then has no normal entries.
+  bool has_normal_entries;
+  A3DUns32 point_count;
+};
+
+// Appends the triangles of every face, in face order, to `triangles`. A point entry is the
+// offset of the point's x coordinate, so its point number is entry / 3. Without face records
+// the whole array is read as triangles with a normal entry per corner (when normals are
+// stored). Returns false, leaving `triangles` unspecified, when a face names a point the
+// tessellation does not have, a stretch runs past the array or a layout is unknown.
+bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
+                             std::vector<MeshTriangle>& triangles);

@@ -1,0 +1,34 @@
+// Turns one PRC file into meshes: loads it as a model through the 3D library, walks its
+// assembly tree depth-first (prototype, external data, children, then the occurrence's own
+// part; representation items in order, a set's children after the set's own tessellation)
+// and converts every tessellation it reaches, composing placements on the way down.
+#pragma once
+
+#include <vector>
+
+#include <A3DSDKIncludes.h>
+#include <opennurbs.h>
+
+#include "Placement.h"
+
+// Deepest assembly or set nesting accepted. Real assemblies stay far below it; a deeper
+// or cyclic tree fails the file instead of exhausting the stack.
+inline constexpr int kMaxTreeDepth = 256;
+
+// State of one walk: the occurrences on the current path, to catch cycles.
+struct ModelWalk {
+  std::vector<const A3DAsmProductOccurrence*> path;
+};
+
+// The entry point: non-zero when every tessellation reached was converted; 0 after the
+// first failure, with the last error set. The model is deleted on every path once loaded.
+int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes);
+
+int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshes);
+int ConvertProductOccurrence(const A3DAsmProductOccurrence* occurrence,
+                             ON_ClassArray<ON_Mesh>& meshes, ModelWalk& walk,
+                             const Placement& parent);
+int ConvertPartDefinition(const A3DAsmPartDefinition* part, ON_ClassArray<ON_Mesh>& meshes,
+                          const Placement& placement);
+int ConvertRepresentationItem(const A3DRiRepresentationItem* item, ON_ClassArray<ON_Mesh>& meshes,
+                              const Placement& placement, int depth);

@@ -1,0 +1,75 @@
+#include "TessellationToMesh.h"
+
+#include <climits>
+#include <span>
+#include <vector>
+
+#include "A3DEntryPoints.h"
+#include "A3DRecord.h"
+#include "FaceLayout.h"
+#include "LastError.h"
+
+namespace {
+
+constexpr char kInvalidTessellation[] = "Invalid tesselation data";
+
+template <class T>
+std::span<const T> RecordArray(const T* data, A3DUns32 count) {
+  return data == nullptr ? std::span<const T>() : std::span<const T>(data, count);
+}
+
+}  // namespace
+
+int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>& meshes,
+                        const Placement& placement) {
+  A3DRecord<A3DTessBaseData> base(A3DEntryPoints.A3DTessBaseGet);
+  if (base.Get(tessellation) != A3D_SUCCESS) {
+    SetLastErrorMessage("Unable to retrieve tesselation data");
+    return 0;
+  }
+
+  A3DEEntityType type = kA3DTypeUnknown;
+  if (A3DEntryPoints.A3DEntityGetType(tessellation, &type) != A3D_SUCCESS) {
+    SetLastErrorMessage("Unable to get tesselation type");
+    return 0;
+  }
+  if (type != kA3DTypeTess3D) {
+    SetLastErrorMessage("Unsupported tesselation type");
+    return 0;
+  }
+
+  A3DRecord<A3DTess3DData> tess(A3DEntryPoints.A3DTess3DGet);
+  if (tess.Get(tessellation) != A3D_SUCCESS) {
+    SetLastErrorMessage("Unable to retrieve tesselation 3d data");
+    return 0;
+  }
+
+  const std::span<const A3DDouble> coords = RecordArray(base->m_pdCoords, base->m_uiCoordSize);
+  const A3DUns32 point_count = static_cast<A3DUns32>(coords.size() / 3);
+  const TriangulatedIndexData index_data{
+      RecordArray(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize),
+      RecordArray(tess->m_psFaceTessData, tess->m_uiFaceTessSize), !tess->m_bMustRecalculateNormals,
+      point_count};
+  std::vector<MeshTriangle> triangles;
+  if ((base->m_uiCoordSize > 0 && base->m_pdCoords == nullptr) ||
+      (tess->m_uiTriangulatedIndexSize > 0 && tess->m_puiTriangulatedIndexes == nullptr) ||
+      !ExpandTriangulatedFaces(index_data, triangles) || triangles.size() > INT_MAX) {
+    SetLastErrorMessage(kInvalidTessellation);
+    return 0;
+  }
+
+  const int face_count = static_cast<int>(triangles.size());
+  const int vertex_count = static_cast<int>(point_count);
+  ON_Mesh mesh(face_count, vertex_count, false, false);
+  for (int i = 0; i < vertex_count; ++i) {
+    const size_t k = 3 * static_cast<size_t>(i);
+    mesh.SetVertex(i, placement.Apply(coords[k], coords[k + 1], coords[k + 2]));
+  }
+  for (int t = 0; t < face_count; ++t) {
+    const MeshTriangle& tri = triangles[static_cast<size_t>(t)];
+    // The result is the face's validity test; the corners were checked above.
+    mesh.SetTriangle(t, static_cast<int>(tri.a), static_cast<int>(tri.b), static_cast<int>(tri.c));
+  }
+  meshes.Append(mesh);
+  return 1;
+}

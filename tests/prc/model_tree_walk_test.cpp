@@ -1,0 +1,254 @@
+// The walk from the model file down to the representation items: order, failures and what
+// each leaves behind, placements, cycles.
+#include <cmath>
+
+#include "FakeA3DTest.h"
+
+namespace fake_a3d {
+namespace {
+
+using ModelTreeWalkTest = FakeA3DTest;
+
+// One mesh per item; each tessellation is told apart by its first coordinate.
+class WalkTest : public ModelTreeWalkTest {
+ protected:
+  Tessellation* Marked(double id) {
+    return Tess({id, 0, 0, id, 1, 0, id, 0, 1}, {0, 0, 0, 3, 0, 6});
+  }
+  Item* MarkedItem(double id) { return ItemOf(Marked(id)); }
+  static std::vector<double> Ids(const ON_ClassArray<ON_Mesh>& meshes) {
+    std::vector<double> ids;
+    for (int i = 0; i < meshes.Count(); ++i) {
+      ids.push_back(meshes[i].VertexCount() > 0 ? meshes[i].m_V[0].x : -1);
+    }
+    return ids;
+  }
+};
+
+TEST_F(WalkTest, PrototypeChildrenThenOwnPartInDepthFirstOrder) {
+  // Root with prototype P (items i1, i2), child C (item j1) and a part of its own (item k1).
+  Occurrence* prototype = Occ(PartOf({MarkedItem(1), MarkedItem(2)}));
+  Occurrence* child = Occ(PartOf({MarkedItem(3)}));
+  Occurrence* root = Occ(PartOf({MarkedItem(4)}), {child});
+  root->prototype = prototype;
+  ModelOf({root});
+
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 1);
+  EXPECT_EQ(Ids(meshes), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(counters().delete_model, 1);
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, ExternalDataComesAfterThePrototypeAndBeforeTheChildren) {
+  Occurrence* root = Occ(nullptr, {Occ(PartOf({MarkedItem(3)}))});
+  root->prototype = Occ(PartOf({MarkedItem(1)}));
+  root->external_data = Occ(PartOf({MarkedItem(2)}));
+  ModelOf({root, Occ(PartOf({MarkedItem(4)}))});
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 1);
+  EXPECT_EQ(Ids(meshes), (std::vector<double>{1, 2, 3, 4}));
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, ModelWithoutRootsConvertsToNothing) {
+  ModelOf({});
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 1);
+  EXPECT_EQ(meshes.Count(), 0);
+  EXPECT_EQ(counters().delete_model, 1);
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, FailingFirstChildStopsItsSiblingAndItsParentsPart) {
+  Occurrence* failing = Occ(PartOf({MarkedItem(2)}));
+  failing->part->get_status = A3D_ERROR;
+  Occurrence* root = Occ(PartOf({MarkedItem(9)}),
+                         {Occ(PartOf({MarkedItem(1)})), failing, Occ(PartOf({MarkedItem(3)}))});
+  ModelOf({root});
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Unable to retrieve part definition data");
+  EXPECT_EQ(Ids(meshes), (std::vector<double>{1}));  // meshes before the failure stay
+  EXPECT_EQ(counters().delete_model, 1);
+  ExpectEverythingReleased();
+}
+
+// Where a conversion fails, the message it leaves, and that every record obtained so far
+// has been released and the model deleted.
+TEST_F(WalkTest, EveryFailureLeavesItsMessageAndReleasesEverything) {
+  struct Case {
+    const char* message;
+    void (*breakIt)(Model*, Occurrence*, Part*, Item*, Tessellation*);
+  };
+  const Case cases[] = {
+      {"Unable to retrieve model file data",
+       [](Model* m, Occurrence*, Part*, Item*, Tessellation*) { m->get_status = A3D_ERROR; }},
+      {"Unable to retrieve product occurence data",
+       [](Model*, Occurrence* o, Part*, Item*, Tessellation*) { o->get_status = A3D_ERROR; }},
+      {"Unable to retrieve part definition data",
+       [](Model*, Occurrence*, Part* p, Item*, Tessellation*) { p->get_status = A3D_ERROR; }},
+      {"Unable to retrieve representation item data",
+       [](Model*, Occurrence*, Part*, Item* i, Tessellation*) { i->get_status = A3D_ERROR; }},
+      {"Unable to retrieve tesselation data",
+       [](Model*, Occurrence*, Part*, Item*, Tessellation* t) { t->get_status = A3D_ERROR; }},
+      {"Unable to get tesselation type",
+       [](Model*, Occurrence*, Part*, Item*, Tessellation* t) { t->type_status = A3D_ERROR; }},
+      {"Unsupported tesselation type",
+       [](Model*, Occurrence*, Part*, Item*, Tessellation* t) { t->type = kA3DTypeTess3DWire; }},
+      {"Unsupported tesselation type",
+       [](Model*, Occurrence*, Part*, Item*, Tessellation* t) { t->type = kA3DTypeTessMarkup; }},
+      {"Unsupported tesselation type", [](Model*, Occurrence*, Part*, Item*,
+                                          Tessellation* t) { t->type = kA3DTypeTess3DCompressed; }},
+      {"Unable to retrieve tesselation 3d data",
+       [](Model*, Occurrence*, Part*, Item*, Tessellation* t) { t->tess3d_status = A3D_ERROR; }},
+      {"Invalid tesselation data",
+       [](Model*, Occurrence*, Part*, Item*, Tessellation* t) { t->indices = {0, 0, 0, 3, 0, 9}; }},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Tessellation* tess = Marked(1);
+    Item* item = ItemOf(tess);
+    Part* part = PartOf({MarkedItem(0), item});
+    Occurrence* occurrence = Occ(part);
+    Model* model = ModelOf({occurrence});
+    c.breakIt(model, occurrence, part, item, tess);
+
+    ON_ClassArray<ON_Mesh> meshes;
+    EXPECT_EQ(Convert(meshes), 0) << c.message;
+    EXPECT_EQ(LastError(), c.message);
+    EXPECT_EQ(counters().delete_model, 1) << c.message;
+    EXPECT_EQ(counters().terminate, 1) << c.message;
+    EXPECT_LE(meshes.Count(), 1) << c.message << ": the failing item adds no mesh";
+    ExpectEverythingReleased();
+  }
+}
+
+TEST_F(WalkTest, ItemsWithoutTessellationAreSkippedAndSetsAreVisited) {
+  Item* set = state().Make<Item>(kA3DTypeRiSet);
+  set->tessellation = Marked(1);
+  Item* inner_set = state().Make<Item>(kA3DTypeRiSet);
+  inner_set->children = {MarkedItem(3)};
+  set->children = {MarkedItem(2), ItemOf(nullptr), inner_set};
+  ModelOf({Occ(PartOf({ItemOf(nullptr), set, MarkedItem(4)}))});
+
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 1) << LastError();
+  EXPECT_EQ(Ids(meshes), (std::vector<double>{1, 2, 3, 4}));
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, SharedPlacedPrototypeLandsOncePerInstance) {
+  Occurrence* prototype = Occ(PartOf({MarkedItem(0)}));
+  prototype->location = Translation(0, 0, 100);
+  Occurrence* left = Occ();
+  left->prototype = prototype;
+  left->location = Translation(-10, 0, 0);
+  Occurrence* right = Occ();
+  right->prototype = prototype;
+  right->location = Translation(10, 0, 0);
+  ModelOf({Occ(nullptr, {left, right})});
+
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 1) << LastError();
+  ASSERT_EQ(meshes.Count(), 2);
+  EXPECT_EQ(meshes[0].m_V[0].x, -10.0f);
+  EXPECT_EQ(meshes[1].m_V[0].x, 10.0f);
+  EXPECT_EQ(meshes[0].m_V[0].z, 100.0f);
+  EXPECT_EQ(meshes[1].m_V[1].y, 1.0f);
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, NestedLocationsAndCoordinateSystemsComposeOuterFirst) {
+  // Parent: translate by (100, 0, 0). Child: rotate a quarter turn about Z (X -> Y).
+  // Item frame: a general transformation scaling by 2. World = T * R * S * p.
+  Transformation* rotation = state().Make<Transformation>(kA3DTypeMiscCartesianTransformation);
+  rotation->cartesian = NeutralCartesian();
+  rotation->cartesian.m_ucBehaviour = kA3DTransformationRotate;
+  rotation->cartesian.m_sXVector = {0, 0, 1, 0};
+  rotation->cartesian.m_sYVector = {0, -1, 0, 0};
+  Transformation* scale = state().Make<Transformation>(kA3DTypeMiscGeneralTransformation);
+  A3D_INITIALIZE_DATA(A3DMiscGeneralTransformationData, scale->general);
+  const double s[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  std::copy(std::begin(s), std::end(s), scale->general.m_adCoeff);
+  auto* frame = state().Make<CoordinateSystem>();
+  frame->transformation = scale;
+
+  Item* item = ItemOf(Tess({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 3, 0, 6}));
+  item->coordinate_system = frame;
+  Occurrence* child = Occ(PartOf({item}));
+  child->location = rotation;
+  Occurrence* parent = Occ(nullptr, {child});
+  parent->location = Translation(100, 0, 0);
+  ModelOf({parent});
+
+  ON_ClassArray<ON_Mesh> meshes;
+  ASSERT_EQ(Convert(meshes), 1) << LastError();
+  const ON_3fPoint* v = &meshes[0].m_V[0];
+  // (1,0,0) -> scale (2,0,0) -> rotate (0,2,0) -> translate (100,2,0)
+  EXPECT_EQ(v[0].x, 100.0f);
+  EXPECT_EQ(v[0].y, 2.0f);
+  // (0,1,0) -> (0,2,0) -> (-2,0,0) -> (98,0,0)
+  EXPECT_EQ(v[1].x, 98.0f);
+  EXPECT_EQ(v[1].y, 0.0f);
+  // Z = X x Y stays Z: (0,0,1) -> (0,0,2) -> (100,0,2)
+  EXPECT_EQ(v[2].z, 2.0f);
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, IdentityPlacementKeepsEveryCoordinateExactly) {
+  Occurrence* root = Occ(PartOf({ItemOf(Tess({0.1, -0.0, 1e30, 1e-40, 3, 4}, {}))}));
+  root->location = state().Make<Transformation>(kA3DTypeMiscCartesianTransformation);
+  root->location->cartesian = NeutralCartesian();
+  ModelOf({root});
+  ON_ClassArray<ON_Mesh> meshes;
+  ASSERT_EQ(Convert(meshes), 1) << LastError();
+  const ON_3fPoint& p = meshes[0].m_V[0];
+  EXPECT_EQ(p.x, static_cast<float>(0.1));
+  EXPECT_TRUE(std::signbit(p.y)) << "-0.0 keeps its sign";
+  EXPECT_EQ(p.z, 1e30f);
+  EXPECT_EQ(meshes[0].m_V[1].x, static_cast<float>(1e-40));
+}
+
+TEST_F(WalkTest, CyclesAndRunawayNestingFailTheFile) {
+  Occurrence* a = Occ();
+  Occurrence* b = Occ(nullptr, {a});
+  a->prototype = b;
+  ModelOf({a});
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid product occurence tree [Cyclic reference]");
+  ExpectEverythingReleased();
+
+  SetUp();
+  Occurrence* top = Occ(PartOf({MarkedItem(1)}));
+  Occurrence* current = top;
+  for (int depth = 0; depth < kMaxTreeDepth + 10; ++depth) {
+    Occurrence* next = Occ();
+    current->children = {next};
+    current = next;
+  }
+  ModelOf({top});
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid product occurence tree [Too deeply nested]");
+  ExpectEverythingReleased();
+
+  // The same occurrence twice side by side is not a cycle.
+  SetUp();
+  Occurrence* shared = Occ(PartOf({MarkedItem(1)}));
+  ModelOf({Occ(nullptr, {shared, shared})});
+  ON_ClassArray<ON_Mesh> twice;
+  EXPECT_EQ(Convert(twice), 1) << LastError();
+  EXPECT_EQ(twice.Count(), 2);
+
+  SetUp();
+  Item* self = state().Make<Item>(kA3DTypeRiSet);
+  self->children = {self};
+  ModelOf({Occ(PartOf({self}))});
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid representation item tree [Too deeply nested]");
+  ExpectEverythingReleased();
+}
+
+}  // namespace
+}  // namespace fake_a3d
