@@ -50,6 +50,8 @@ enum Token : std::uint32_t {
   kObsolete40 = 40,
 };
 
+// Real schemas take a few dozen steps; these bound what a hostile one can cost.
+constexpr std::size_t kMaxStepsPerRun = 1'000'000;
 constexpr std::size_t kMaxStepsPerFile = 20'000'000;
 constexpr int kMaxFatherHops = 10;
 constexpr int kMaxNesting = 64;
@@ -88,7 +90,7 @@ class SchemaMachine {
   [[noreturn]] void fail(const std::string& what) const { in_.fail(what); }
 
   void step() {
-    if (++set_.steps_used_ > kMaxStepsPerFile) {
+    if (++steps_ > kMaxStepsPerRun || ++set_.steps_used_ > kMaxStepsPerFile) {
       fail("schema exceeds the work limit");
     }
   }
@@ -343,6 +345,7 @@ class SchemaMachine {
   const SchemaSet& set_;
   BitReader& in_;
   Program program_;
+  std::size_t steps_ = 0;
   std::map<std::uint32_t, double> variables_;
   std::vector<std::uint64_t> loop_indices_;
 };

@@ -1,0 +1,82 @@
+// prc-info as users and scripts run it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "bit_strings.h"
+
+namespace {
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+};
+
+CommandResult run(const std::string& arguments) {
+  CommandResult result;
+  const std::string command = std::string(PRC_INFO_PATH) + " " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return result;
+  }
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    result.out.append(buffer, n);
+  }
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(PrcInfo, JsonCarriesTessellationsAndTotals) {
+  const CommandResult r = run("--json " + prc_test::fixture("g07_scene_multi.prc").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::regex entry(
+      R"re(\{"file_structure":(\d+),"index":\d+,"type":(\d+),"kind":"[^"]*","points":(\d+),"triangles":(\d+))re");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), entry);
+       it != std::sregex_iterator(); ++it) {
+    found.push_back((*it)[1].str() + ":" + (*it)[2].str() + ":" + (*it)[3].str() + "/" +
+                    (*it)[4].str());
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"0:172:4/4", "0:172:8/12", "0:172:6/8", "0:172:4/4"}));
+  EXPECT_NE(r.out.find(R"("tessellations_3d":4,"points":22,"triangles":28})"), std::string::npos)
+      << r.out;
+}
+
+TEST(PrcInfo, JsonForAFileWithoutTessellations) {
+  const CommandResult r =
+      run("--json " + prc_test::fixture("tharupdf_3d_demo_prc_and_u3d__obj4.prc").string());
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"tessellations\":[]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("items":32,"items_without_tessellation":32)"), std::string::npos)
+      << r.out;
+}
+
+TEST(PrcInfo, TextShowsTreeAndLayouts) {
+  const CommandResult r = run(prc_test::fixture("k02_mgl_surf_only.prc").string());
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("versions: minimal for read 8137, authoring 8137"), std::string::npos);
+  EXPECT_NE(r.out.find("PolyBrepModel"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("type 172 (3D): 1200 points, 2262 triangles, no normals, 1 face(s), "
+                       "layouts 0x0200"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(PrcInfo, UnreadableFileGivesTheReasonAndFails) {
+  const CommandResult missing = run("--json /nonexistent/x.prc 2>&1");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("cannot open"), std::string::npos) << missing.out;
+  const CommandResult not_prc = run(std::string(PRC_FIXTURE_DIR) + "/README.md 2>&1");
+  EXPECT_EQ(not_prc.status, 1);
+  EXPECT_NE(not_prc.out.find("not a PRC file"), std::string::npos) << not_prc.out;
+  const CommandResult usage = run("2>&1");
+  EXPECT_EQ(usage.status, 2);
+}
+
+}  // namespace
