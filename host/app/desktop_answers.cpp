@@ -1,0 +1,216 @@
+#include "desktop_answers.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+extern char** environ;
+
+namespace marlin::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A ShellExecute result above 32 means success.
+constexpr int kOpened = 42;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(path, error);
+}
+
+// The program that opens documents: MARLIN_OPEN_WITH when set (empty: none), otherwise
+// xdg-open when a display is there.
+std::optional<std::string> Viewer() {
+  if (const char* configured = std::getenv("MARLIN_OPEN_WITH")) {
+    return *configured != '\0' ? std::optional<std::string>(configured) : std::nullopt;
+  }
+  const bool display =
+      std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  return display ? std::optional<std::string>("xdg-open") : std::nullopt;
+}
+
+int RunViewer(const std::string& viewer, const std::string& path) {
+  std::string program = viewer;
+  std::string argument = path;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    return SE_ERR_NOASSOC;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return SE_ERR_NOASSOC;
+    }
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kOpened : SE_ERR_NOASSOC;
+}
+
+}  // namespace
+
+std::string WithDefaultExtension(const std::string& path, const std::string& default_ext) {
+  const auto slash = path.find_last_of("/\\");
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  if (default_ext.empty() || path.find('.', name_start) != std::string::npos) {
+    return path;
+  }
+  return path + "." + default_ext;
+}
+
+CommandLineDesktop::CommandLineDesktop(DesktopAnswers answers, std::FILE* in, std::FILE* out)
+    : answers_(std::move(answers)), in_(in), out_(out) {
+  answers_.interactive = answers_.interactive && in_ != nullptr && ::isatty(::fileno(in_)) != 0;
+}
+
+std::optional<std::string> CommandLineDesktop::AskLine(const std::string& question) {
+  std::fprintf(out_, "%s", question.c_str());
+  std::fflush(out_);
+  std::string line;
+  int c = 0;
+  while ((c = std::fgetc(in_)) != EOF && c != '\n') {
+    line.push_back(static_cast<char>(c));
+  }
+  if (c == EOF && line.empty()) {
+    return std::nullopt;
+  }
+  return line;
+}
+
+std::optional<std::string> CommandLineDesktop::ChooseSaveFile(
+    const desktop::SaveFileRequest& request) noexcept {
+  try {
+    ++record_.save_dialogs;
+    if (answers_.cancel_save) {
+      record_.save_cancelled = true;
+      return std::nullopt;
+    }
+    std::string path = answers_.save_path.value_or(request.initial_name);
+    if (!answers_.save_path && answers_.interactive) {
+      auto typed = AskLine(request.title + " [" + path + "]: ");
+      if (!typed) {
+        record_.save_cancelled = true;
+        return std::nullopt;
+      }
+      if (!typed->empty()) {
+        path = *typed;
+      }
+    }
+    path = Absolute(WithDefaultExtension(path, request.default_ext));
+    if ((request.flags & OFN_OVERWRITEPROMPT) != 0 && Exists(path) && !answers_.force) {
+      bool confirmed = false;
+      if (answers_.interactive) {
+        auto answer = AskLine(path + " already exists. Do you want to replace it? [y/N] ");
+        confirmed =
+            answer && !answer->empty() && (answer->front() == 'y' || answer->front() == 'Y');
+      }
+      if (!confirmed) {
+        std::fprintf(stderr, "marlin: %s already exists; use --force to replace it\n",
+                     path.c_str());
+        record_.refused_existing = true;
+        record_.save_cancelled = true;
+        return std::nullopt;
+      }
+    }
+    record_.chosen_path = path;
+    record_.target_before = StatTarget(path);
+    return path;
+  } catch (...) {
+    record_.save_cancelled = true;
+    return std::nullopt;
+  }
+}
+
+std::optional<int> CommandLineDesktop::Choose(const std::string& title, const std::string& prompt,
+                                              const std::vector<std::string>& choices,
+                                              int default_index) noexcept {
+  try {
+    ++record_.option_dialogs;
+    if (answers_.cancel_options || choices.empty()) {
+      record_.options_cancelled = true;
+      return std::nullopt;
+    }
+    const int count = static_cast<int>(choices.size());
+    int chosen = default_index >= 0 && default_index < count ? default_index : 0;
+    // The output options are answered by name: ASCII with --ascii, BINARY otherwise.
+    const std::string wanted = answers_.ascii ? "ascii" : "binary";
+    bool named = false;
+    for (int i = 0; i < count; ++i) {
+      if (Lower(choices[static_cast<std::size_t>(i)]).find(wanted) != std::string::npos) {
+        chosen = i;
+        named = true;
+        break;
+      }
+    }
+    if (answers_.interactive && !answers_.ascii) {
+      std::fprintf(out_, "%s\n%s\n", title.c_str(), prompt.c_str());
+      for (int i = 0; i < count; ++i) {
+        std::fprintf(out_, "  %d) %s\n", i + 1, choices[static_cast<std::size_t>(i)].c_str());
+      }
+      auto typed = AskLine("Choice [" + std::to_string(chosen + 1) + "]: ");
+      if (!typed) {
+        record_.options_cancelled = true;
+        return std::nullopt;
+      }
+      if (!typed->empty()) {
+        const int number = std::atoi(typed->c_str());
+        if (number < 1 || number > count) {
+          record_.options_cancelled = true;
+          return std::nullopt;
+        }
+        chosen = number - 1;
+      }
+    } else if (!named && answers_.ascii) {
+      std::fprintf(stderr, "marlin: the dialog \"%s\" offers no ASCII choice\n", title.c_str());
+    }
+    return chosen;
+  } catch (...) {
+    record_.options_cancelled = true;
+    return std::nullopt;
+  }
+}
+
+void CommandLineDesktop::ShowMessage(const std::string& title, const std::string& text) noexcept {
+  ++record_.messages;
+  std::fprintf(out_, "%s\n%s\n", title.c_str(), text.c_str());
+  std::fflush(out_);
+}
+
+int CommandLineDesktop::OpenDocument(const std::string& path) noexcept {
+  try {
+    ++record_.opened_documents;
+    if (!Exists(path)) {
+      return SE_ERR_FNF;
+    }
+    if (auto viewer = Viewer()) {
+      return RunViewer(*viewer, path);
+    }
+    std::fprintf(out_, "open: %s\n", path.c_str());
+    std::fflush(out_);
+    return kOpened;
+  } catch (...) {
+    return SE_ERR_NOASSOC;
+  }
+}
+
+}  // namespace marlin::host

@@ -1,0 +1,70 @@
+// The desktop service of the host: every dialog of the plug-in and its libraries is answered
+// from the command line, or, on a terminal, by asking the user.
+#ifndef MARLIN_HOST_APP_DESKTOP_ANSWERS_H
+#define MARLIN_HOST_APP_DESKTOP_ANSWERS_H
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "marlin_desktop.h"
+#include "target_state.h"
+
+namespace marlin::host {
+
+struct DesktopAnswers {
+  // The save dialog: the path to answer with (nullopt: the initial name in the working
+  // directory), whether an existing file may be replaced, whether to cancel.
+  std::optional<std::string> save_path;
+  bool force = false;
+  bool cancel_save = false;
+  // The output options: ASCII instead of BINARY, or cancel.
+  bool ascii = false;
+  bool cancel_options = false;
+  // Ask on the terminal when an answer is not given on the command line.
+  bool interactive = false;
+};
+
+// What happened in the dialogs of one run, for the command's final report.
+struct DesktopRecord {
+  int save_dialogs = 0;
+  std::optional<std::string> chosen_path;  // the last path the save dialog answered
+  TargetState target_before;               // that file as it was when the dialog closed
+  bool save_cancelled = false;
+  bool refused_existing = false;  // cancelled because the target exists and --force is missing
+  int option_dialogs = 0;
+  bool options_cancelled = false;
+  int messages = 0;
+  int opened_documents = 0;
+};
+
+class CommandLineDesktop : public desktop::Service {
+ public:
+  CommandLineDesktop(DesktopAnswers answers, std::FILE* in, std::FILE* out);
+
+  std::optional<std::string> ChooseSaveFile(
+      const desktop::SaveFileRequest& request) noexcept override;
+  std::optional<int> Choose(const std::string& title, const std::string& prompt,
+                            const std::vector<std::string>& choices,
+                            int default_index) noexcept override;
+  void ShowMessage(const std::string& title, const std::string& text) noexcept override;
+  int OpenDocument(const std::string& path) noexcept override;
+
+  const DesktopRecord& record() const { return record_; }
+
+ private:
+  std::optional<std::string> AskLine(const std::string& question);
+
+  DesktopAnswers answers_;
+  std::FILE* in_;
+  std::FILE* out_;
+  DesktopRecord record_;
+};
+
+// The name the dialog returns for what the user typed: the default extension appended when
+// the file name has none, as the Windows dialog does.
+std::string WithDefaultExtension(const std::string& path, const std::string& default_ext);
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_APP_DESKTOP_ANSWERS_H

@@ -1,0 +1,303 @@
+#include "marlin_app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "command_line.h"
+#include "desktop_answers.h"
+#include "host.h"
+#include "menu_listing.h"
+#include "plugin_session.h"
+#include "private_temp_dir.h"
+#include "target_state.h"
+#include "vtk_summary.h"
+
+namespace marlin::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Installs the desktop service for the length of a run.
+class ServiceInstallation {
+ public:
+  explicit ServiceInstallation(desktop::Service& service) { desktop::SetService(&service); }
+  ~ServiceInstallation() { desktop::SetService(nullptr); }
+  ServiceInstallation(const ServiceInstallation&) = delete;
+  ServiceInstallation& operator=(const ServiceInstallation&) = delete;
+};
+
+HostSettings SettingsFrom(const Options& options, const std::string& private_dir) {
+  HostSettings settings;
+  settings.version_major = static_cast<AVTVersionNumPart>(options.version_major);
+  settings.version_minor = static_cast<AVTVersionNumPart>(options.version_minor);
+  settings.ui_faults = options.ui_faults;
+  settings.trace = options.trace;
+  settings.spill_directory = private_dir;
+  if (options.stream_memory_limit) {
+    settings.stream_memory_limit = *options.stream_memory_limit;
+  }
+  return settings;
+}
+
+bool ApplyTableSwitches(const Options& options, TableServer& tables) {
+  for (const TableSwitch& entry : options.tables) {
+    if (tables.Table(entry.name) == nullptr) {
+      std::fprintf(stderr, "marlin: the host has no table named %s\n", entry.name.c_str());
+      return false;
+    }
+    if (!entry.serve_only_at.empty())
+      tables.ServeOnlyAt(entry.name, entry.serve_only_at);
+    if (entry.report)
+      tables.ReportVersion(entry.name, *entry.report);
+    if (entry.withdraw)
+      tables.Withdraw(entry.name);
+  }
+  return true;
+}
+
+// The input's name with ".vtk", beside it.
+std::string DefaultOutputFor(const std::string& input) {
+  fs::path path(input);
+  path.replace_extension(".vtk");
+  return path.string();
+}
+
+int OpenDocument(Host& host, const Options& options) {
+  std::error_code error;
+  if (!fs::is_regular_file(options.input, error)) {
+    std::fprintf(stderr, "marlin: %s: no such file\n", options.input.c_str());
+    return kExitDocument;
+  }
+  OpenResult opened = Document::Open(options.input, options.password, host.NextDocumentSerial());
+  switch (opened.failure) {
+    case OpenFailure::kNone:
+      host.AddDocument(std::move(opened.document));
+      return kExitOk;
+    case OpenFailure::kNeedsPassword:
+      std::fprintf(stderr,
+                   "marlin: %s is encrypted and needs a password; give it with --password\n",
+                   options.input.c_str());
+      return kExitDocument;
+    case OpenFailure::kWrongPassword:
+      std::fprintf(stderr, "marlin: %s: the password is not correct\n", options.input.c_str());
+      return kExitDocument;
+    case OpenFailure::kUnreadable:
+      break;
+  }
+  std::fprintf(stderr, "marlin: cannot open %s: %s\n", options.input.c_str(),
+               opened.message.c_str());
+  return kExitDocument;
+}
+
+// Picks a menu item or tool button by name as the user would ("button:NAME" or "item:NAME"
+// say which; a plain name prefers the menu item). False when there is none, it is disabled,
+// or it has no procedure.
+bool Pick(Host& host, const std::string& spec) {
+  std::string name = spec;
+  bool items = true;
+  bool buttons = true;
+  if (name.rfind("button:", 0) == 0) {
+    name.erase(0, 7);
+    items = false;
+  } else if (name.rfind("item:", 0) == 0) {
+    name.erase(0, 5);
+    buttons = false;
+  }
+  ProcBinding execute;
+  ProcBinding compute_enabled;
+  bool found = false;
+  if (items) {
+    auto matches = host.ui.FindItems(name);
+    if (!matches.empty()) {
+      execute = matches.front()->execute;
+      compute_enabled = matches.front()->compute_enabled;
+      found = true;
+    }
+  }
+  if (!found && buttons) {
+    if (ToolButton* button = host.ui.FindButton(name)) {
+      execute = button->execute;
+      compute_enabled = button->compute_enabled;
+      found = true;
+    }
+  }
+  if (!found) {
+    std::fprintf(stderr, "marlin: there is no menu item or button %s\n", spec.c_str());
+    return false;
+  }
+  if (!host.IsEnabled(compute_enabled)) {
+    std::fprintf(stderr, "marlin: %s is disabled\n", spec.c_str());
+    return false;
+  }
+  host.trace.Line("pick " + spec);
+  return host.RunExecute(execute);
+}
+
+// The first of the names that exists, picked.
+bool PickFirst(Host& host, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    std::string spec = name;
+    const std::string bare =
+        spec.substr(spec.find(':') != std::string::npos &&
+                            (spec.rfind("button:", 0) == 0 || spec.rfind("item:", 0) == 0)
+                        ? spec.find(':') + 1
+                        : 0);
+    const bool is_button = spec.rfind("button:", 0) == 0;
+    if ((is_button && host.ui.FindButton(bare) != nullptr) ||
+        (!is_button && !host.ui.FindItems(bare).empty())) {
+      return Pick(host, spec);
+    }
+  }
+  std::fprintf(stderr, "marlin: the plug-in has left no element for this command\n");
+  return false;
+}
+
+int Finish(const Host& host, int errors_before, bool ran) {
+  const bool failed =
+      !ran || !host.alerts().empty() || host.errors.unhandled_count() > errors_before;
+  return failed ? kExitFailed : kExitOk;
+}
+
+int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) {
+  const std::size_t alerts_before = host.alerts().size();
+  const bool ran = PickFirst(host, {"item:ADBE:Marlin_Export", "button:ADBE:Marlin"});
+  const DesktopRecord& record = desktop.record();
+  if (!ran) {
+    return kExitFailed;
+  }
+  if (host.alerts().size() != alerts_before || host.errors.unhandled_count() > errors_before) {
+    std::fprintf(stderr, "marlin: the export failed; nothing was written\n");
+    return kExitFailed;
+  }
+  if (record.save_dialogs == 0) {
+    std::fprintf(stderr, "marlin: the export did not run; nothing was written\n");
+    return kExitFailed;
+  }
+  if (record.save_cancelled || record.options_cancelled) {
+    if (!record.refused_existing) {
+      std::fprintf(stderr, "marlin: the export was cancelled; nothing was written\n");
+    }
+    return kExitFailed;
+  }
+  if (!record.chosen_path || !WasWritten(record.target_before, StatTarget(*record.chosen_path))) {
+    std::fprintf(stderr, "marlin: the export wrote nothing\n");
+    return kExitFailed;
+  }
+  std::string error;
+  if (auto summary = SummarizeVtkFile(*record.chosen_path, error)) {
+    std::printf("exported %llu meshes, %llu points, %llu triangles to %s\n",
+                static_cast<unsigned long long>(summary->meshes),
+                static_cast<unsigned long long>(summary->points),
+                static_cast<unsigned long long>(summary->triangles), record.chosen_path->c_str());
+  } else {
+    std::printf("exported to %s (%s)\n", record.chosen_path->c_str(), error.c_str());
+  }
+  return kExitOk;
+}
+
+int RunCommand(const Options& options, const std::string& private_dir) {
+  Host host(SettingsFrom(options, private_dir));
+  if (!ApplyTableSwitches(options, host.tables)) {
+    return kExitUsage;
+  }
+  HostInstallation installation(host);
+
+  DesktopAnswers answers;
+  answers.save_path = options.output;
+  if (!answers.save_path && options.command == Command::kExport) {
+    answers.save_path = DefaultOutputFor(options.input);
+  }
+  answers.force = options.force;
+  answers.cancel_save = options.cancel_save;
+  answers.ascii = options.ascii;
+  answers.cancel_options = options.cancel_options;
+  answers.interactive = options.interactive;
+  CommandLineDesktop desktop(answers, stdin, stdout);
+  ServiceInstallation service(desktop);
+
+  PluginSession session(host);
+  const std::string plugin = options.plugin_path.value_or(DefaultPluginPath());
+  StartResult started = session.Start(plugin, options.handshake_version);
+  if (started.outcome == StartOutcome::kNotLoaded) {
+    std::fprintf(stderr, "marlin: %s\n", started.message.c_str());
+    return kExitPlugin;
+  }
+  if (started.outcome == StartOutcome::kRefused) {
+    std::fprintf(stderr, "marlin: the plug-in %s was refused: %s\n",
+                 fs::path(plugin).filename().c_str(), started.message.c_str());
+    return kExitPlugin;
+  }
+
+  const int errors_before = host.errors.unhandled_count();
+  switch (options.command) {
+    case Command::kMenus:
+      PrintMenus(host, stdout);
+      return Finish(host, errors_before, true);
+    case Command::kAbout:
+      return Finish(host, errors_before,
+                    PickFirst(host, {"item:ADBE:Marlin_About", "item:ADBE:AboutMarlin"}));
+    case Command::kHelp:
+      return Finish(host, errors_before,
+                    PickFirst(host, {"item:ADBE:Marlin_Help", "item:ADBE:Marlin"}));
+    case Command::kExport: {
+      if (int status = OpenDocument(host, options); status != kExitOk) {
+        return status;
+      }
+      return RunExport(host, desktop, errors_before);
+    }
+    case Command::kPick: {
+      if (!options.input.empty()) {
+        if (int status = OpenDocument(host, options); status != kExitOk) {
+          return status;
+        }
+      }
+      bool all = true;
+      for (const std::string& name : options.picks) {
+        all = Pick(host, name) && all;
+      }
+      return Finish(host, errors_before, all);
+    }
+    case Command::kNone:
+      break;
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunMarlin(const std::vector<std::string>& args) {
+  ParseResult parsed = ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "marlin: %s\n\n%s", parsed.error.c_str(), UsageText().c_str());
+    return kExitUsage;
+  }
+  const Options& options = parsed.options;
+  if (options.show_help) {
+    std::printf("%s", UsageText().c_str());
+    return kExitOk;
+  }
+  if (options.show_version) {
+    std::printf("marlin 1.0.0\n");
+    return kExitOk;
+  }
+  std::string error;
+  std::optional<PrivateTempDir> private_dir = PrivateTempDir::Create(error);
+  if (!private_dir) {
+    std::fprintf(stderr, "marlin: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  PointTempAt(options.temp_dir.value_or(private_dir->path()));
+  try {
+    const int status = RunCommand(options, private_dir->path());
+    std::fflush(stdout);
+    return status;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "marlin: %s\n", failure.what());
+    return kExitFailed;
+  }
+}
+
+}  // namespace marlin::host

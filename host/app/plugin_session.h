@@ -1,0 +1,53 @@
+// Loading the plug-in and running the start-up protocol with it; the unload at exit.
+#ifndef MARLIN_HOST_APP_PLUGIN_SESSION_H
+#define MARLIN_HOST_APP_PLUGIN_SESSION_H
+
+#include <windows.h>
+
+#include <string>
+
+#include "PIVersn.h"
+#include "host.h"
+
+namespace marlin::host {
+
+enum class StartOutcome { kStarted, kNotLoaded, kRefused };
+
+struct StartResult {
+  StartOutcome outcome = StartOutcome::kNotLoaded;
+  std::string message;  // why it was not loaded or was refused
+};
+
+class PluginSession {
+ public:
+  explicit PluginSession(Host& host) : host_(host) {}
+  ~PluginSession();  // calls the unload callback and releases the module
+  PluginSession(const PluginSession&) = delete;
+  PluginSession& operator=(const PluginSession&) = delete;
+
+  // Maps the module, then: PlugInMain with the offered handshake version, the setup procedure,
+  // the handshake callback, export tables, import-replace-and-register, initialisation.
+  StartResult Start(const std::string& path, ASUns32 offered_handshake_version);
+
+  HMODULE module() const { return module_; }
+  const std::string& extension_name() const { return extension_name_; }
+
+ private:
+  StartResult Refuse(std::string message);
+  // Calls one of the four callbacks of the handshake record; false when it is not a callback
+  // of the host's making or it returned false.
+  bool RunStage(ASCallback callback, const char* stage, std::string& message);
+
+  Host& host_;
+  HMODULE module_ = nullptr;
+  PIHandshakeData_V0200 handshake_{};
+  bool started_ = false;
+  std::string extension_name_;
+};
+
+// plug_ins/Marlin.api beside the running executable.
+std::string DefaultPluginPath();
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_APP_PLUGIN_SESSION_H

@@ -1,0 +1,36 @@
+// The run's private temporary directory: made with mkdtemp (so only the owner can use it),
+// removed with its contents when the host exits. The plug-in's `temp` points into it, so its
+// fixed temporary file name can be neither raced nor redirected by another user.
+#ifndef MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H
+#define MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H
+
+#include <optional>
+#include <string>
+
+namespace marlin::host {
+
+class PrivateTempDir {
+ public:
+  // Made under $TMPDIR (or /tmp); nullopt with a message when that is impossible.
+  static std::optional<PrivateTempDir> Create(std::string& error);
+
+  PrivateTempDir(PrivateTempDir&& other) noexcept;
+  PrivateTempDir& operator=(PrivateTempDir&&) = delete;
+  PrivateTempDir(const PrivateTempDir&) = delete;
+  PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+  ~PrivateTempDir();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit PrivateTempDir(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
+
+// Points the plug-in's temporary directory variables (TEMP and temp, which the platform layer
+// matches without regard to case) at dir.
+void PointTempAt(const std::string& dir);
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H

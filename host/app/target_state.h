@@ -1,0 +1,26 @@
+// Whether a file changed: its identity and time stamp before and after a command.
+#ifndef MARLIN_HOST_APP_TARGET_STATE_H
+#define MARLIN_HOST_APP_TARGET_STATE_H
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace marlin::host {
+
+struct TargetState {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+};
+
+TargetState StatTarget(const std::string& path);
+
+// True when after shows a file that before did not (new, replaced or rewritten).
+bool WasWritten(const TargetState& before, const TargetState& after);
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_APP_TARGET_STATE_H

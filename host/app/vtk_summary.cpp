@@ -1,0 +1,175 @@
+#include "vtk_summary.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace marlin::host {
+namespace {
+
+// Reads a legacy VTK file: header lines, words of ASCII data, big-endian binary blocks.
+class Reader {
+ public:
+  explicit Reader(std::FILE* file) : file_(file) {}
+
+  bool Line(std::string& line) {
+    line.clear();
+    int c = 0;
+    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+      line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    return c != EOF || !line.empty();
+  }
+
+  // The next whitespace-separated word; empty at the end.
+  std::string Word() {
+    std::string word;
+    int c = 0;
+    while ((c = std::fgetc(file_)) != EOF && std::strchr(" \t\r\n", c) != nullptr) {
+    }
+    while (c != EOF && std::strchr(" \t\r\n", c) == nullptr) {
+      word.push_back(static_cast<char>(c));
+      c = std::fgetc(file_);
+    }
+    return word;
+  }
+
+  bool Skip(std::uint64_t bytes) {
+    if (bytes > static_cast<std::uint64_t>(INT64_MAX))
+      return false;
+    return fseeko(file_, static_cast<off_t>(bytes), SEEK_CUR) == 0;
+  }
+
+  bool Int32(std::int32_t& value) {
+    unsigned char b[4];
+    if (std::fread(b, 1, 4, file_) != 4)
+      return false;
+    value = static_cast<std::int32_t>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                      (std::uint32_t{b[2]} << 8) | b[3]);
+    return true;
+  }
+
+  // Skips to the next line break (the end of a header keyword line or of a binary block).
+  void SkipLineEnd() {
+    int c = 0;
+    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+    }
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+bool ParseCount(const std::string& word, std::uint64_t& value) {
+  if (word.empty() || word.size() > 19)
+    return false;
+  value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9')
+      return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<VtkSummary> SummarizeVtkFile(const std::string& path, std::string& error) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+  if (!file) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  Reader reader(file.get());
+  std::string version, title, encoding, dataset;
+  if (!reader.Line(version) || version.rfind("# vtk DataFile Version", 0) != 0 ||
+      !reader.Line(title) || !reader.Line(encoding) || !reader.Line(dataset)) {
+    error = path + " is not a legacy VTK file";
+    return std::nullopt;
+  }
+  const bool binary = encoding == "BINARY";
+  if ((!binary && encoding != "ASCII") || dataset != "DATASET POLYDATA") {
+    error = path + " is not a VTK polydata file";
+    return std::nullopt;
+  }
+  VtkSummary summary;
+  for (std::string keyword = reader.Word(); !keyword.empty(); keyword = reader.Word()) {
+    if (keyword == "POINTS") {
+      std::uint64_t count = 0;
+      if (!ParseCount(reader.Word(), count))
+        break;
+      reader.Word();  // data type (float)
+      summary.points = count;
+      if (binary) {
+        reader.SkipLineEnd();
+        if (!reader.Skip(count * 3 * 4))
+          break;
+      } else {
+        for (std::uint64_t i = 0; i < count * 3; ++i)
+          reader.Word();
+      }
+    } else if (keyword == "POLYGONS") {
+      std::uint64_t cells = 0, size = 0;
+      if (!ParseCount(reader.Word(), cells) || !ParseCount(reader.Word(), size))
+        break;
+      if (binary)
+        reader.SkipLineEnd();
+      std::uint64_t used = 0;
+      for (std::uint64_t i = 0; i < cells && used < size; ++i) {
+        std::uint64_t corners = 0;
+        if (binary) {
+          std::int32_t n = 0;
+          if (!reader.Int32(n) || n < 0)
+            break;
+          corners = static_cast<std::uint64_t>(n);
+          if (!reader.Skip(corners * 4))
+            break;
+        } else {
+          if (!ParseCount(reader.Word(), corners))
+            break;
+          for (std::uint64_t k = 0; k < corners; ++k)
+            reader.Word();
+        }
+        used += corners + 1;
+        (corners == 3 ? summary.triangles : summary.other_polygons) += 1;
+      }
+    } else if (keyword == "SCALARS") {
+      const std::string name = reader.Word();
+      reader.Word();  // type
+      std::string rest;
+      reader.Line(rest);  // optional component count
+      std::string table;
+      reader.Word();  // LOOKUP_TABLE
+      table = reader.Word();
+      if (binary)
+        reader.SkipLineEnd();
+      const std::uint64_t cells = summary.triangles + summary.other_polygons;
+      for (std::uint64_t i = 0; i < cells; ++i) {
+        std::int64_t id = -1;
+        if (binary) {
+          std::int32_t value = 0;
+          if (!reader.Int32(value))
+            break;
+          id = value;
+        } else {
+          std::uint64_t value = 0;
+          if (!ParseCount(reader.Word(), value))
+            break;
+          id = static_cast<std::int64_t>(value);
+        }
+        if (name == "mesh_id" && id >= 0 && static_cast<std::uint64_t>(id) + 1 > summary.meshes) {
+          summary.meshes = static_cast<std::uint64_t>(id) + 1;
+        }
+      }
+    } else if (keyword == "CELL_DATA" || keyword == "POINT_DATA") {
+      reader.Word();
+    }
+  }
+  return summary;
+}
+
+}  // namespace marlin::host

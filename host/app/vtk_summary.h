@@ -1,0 +1,26 @@
+// What a written legacy VTK polydata file holds, for the export command's closing line:
+// points, triangles and meshes, read back from the file itself.
+#ifndef MARLIN_HOST_APP_VTK_SUMMARY_H
+#define MARLIN_HOST_APP_VTK_SUMMARY_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace marlin::host {
+
+struct VtkSummary {
+  std::uint64_t points = 0;
+  std::uint64_t triangles = 0;
+  std::uint64_t other_polygons = 0;
+  // One more than the highest mesh number of the "mesh_id" cell array: every mesh up to the
+  // last one that has a polygon (empty meshes after it leave no trace in the file).
+  std::uint64_t meshes = 0;
+};
+
+// nullopt with a reason when the file is not a legacy VTK polydata file we can read.
+std::optional<VtkSummary> SummarizeVtkFile(const std::string& path, std::string& error);
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_APP_VTK_SUMMARY_H

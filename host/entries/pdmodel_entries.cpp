@@ -1,0 +1,110 @@
+// The PDModel table: pages and annotations of a document.
+#include "PDProcs.h"
+#include "entry_points.h"
+#include "guard_entry.h"
+
+namespace marlin::host {
+namespace {
+
+// qpdf reports damage it cannot recover from with exceptions of its own; they become
+// "the document is damaged" for the plug-in.
+template <typename Body>
+auto DamageIsBadFile(Body&& body) {
+  try {
+    return body();
+  } catch (const HostError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw HostError(pdErrBadFile, std::string("The document is damaged: ") + error.what());
+  }
+}
+
+ACCB1 ASInt32 ACCB2 DocGetNumPages(PDDoc doc) {
+  return GuardEntry<ASInt32>(0, [&](Host& host) {
+    Document& document = host.CheckDocument(doc);
+    return DamageIsBadFile([&] { return document.PageCount(); });
+  });
+}
+
+ACCB1 PDPage ACCB2 DocAcquirePage(PDDoc doc, ASInt32 page_number) {
+  return GuardEntry<PDPage>(nullptr, [&](Host& host) {
+    Document& document = host.CheckDocument(doc);
+    return DamageIsBadFile(
+        [&] { return reinterpret_cast<PDPage>(&document.AcquirePage(page_number)); });
+  });
+}
+
+ACCB1 void ACCB2 PageRelease(PDPage page) {
+  GuardVoidEntry([&](Host& host) {
+    Document::Page& record = host.CheckPage(page);
+    record.document->ReleasePage(record);
+  });
+}
+
+ACCB1 ASInt32 ACCB2 PageGetNumAnnots(PDPage page) {
+  return GuardEntry<ASInt32>(0, [&](Host& host) {
+    Document::Page& record = host.CheckPage(page);
+    return DamageIsBadFile([&] { return record.document->AnnotationCount(record); });
+  });
+}
+
+ACCB1 PDAnnot ACCB2 PageGetAnnot(PDPage page, ASInt32 index) {
+  return GuardEntry<PDAnnot>(nullptr, [&](Host& host) {
+    Document::Page& record = host.CheckPage(page);
+    return DamageIsBadFile(
+        [&] { return reinterpret_cast<PDAnnot>(&record.document->GetAnnotation(record, index)); });
+  });
+}
+
+ACCB1 ASBool ACCB2 AnnotIsValid(PDAnnot annot) {
+  return GuardEntry<ASBool>(0, [&](Host& host) -> ASBool {
+    Document::Annotation& record = host.CheckAnnotation(annot);
+    return DamageIsBadFile([&] { return record.dict.isDictionary() ? 1 : 0; });
+  });
+}
+
+ACCB1 ASAtom ACCB2 AnnotGetSubtype(PDAnnot annot) {
+  return GuardEntry<ASAtom>(ASAtomNull, [&](Host& host) {
+    Document::Annotation& record = host.CheckAnnotation(annot);
+    return DamageIsBadFile([&]() -> ASAtom {
+      if (!record.dict.isDictionary()) {
+        throw HostError(pdErrBadAnnotation, "The annotation is not a dictionary");
+      }
+      QPDFObjectHandle subtype = record.dict.getKey("/Subtype");
+      // An annotation without a subtype name has no subtype: the null atom, not a failure.
+      return subtype.isName() ? host.atoms.FromString(NameWithoutSlash(subtype)) : ASAtomNull;
+    });
+  });
+}
+
+ACCB1 CosObj ACCB2 AnnotGetCosObj(PDAnnot annot) {
+  return GuardEntry<CosObj>(CosObj{0, 0}, [&](Host& host) {
+    Document::Annotation& record = host.CheckAnnotation(annot);
+    return record.page->document->Register(record.dict);
+  });
+}
+
+}  // namespace
+
+void InstallPDModelEntries(TableServer& tables) {
+  static_assert(std::is_same_v<decltype(&DocGetNumPages), PDDocGetNumPagesSELPROTO>);
+  static_assert(std::is_same_v<decltype(&DocAcquirePage), PDDocAcquirePageSELPROTO>);
+  static_assert(std::is_same_v<decltype(&PageRelease), PDPageReleaseSELPROTO>);
+  static_assert(std::is_same_v<decltype(&PageGetNumAnnots), PDPageGetNumAnnotsSELPROTO>);
+  static_assert(std::is_same_v<decltype(&PageGetAnnot), PDPageGetAnnotSELPROTO>);
+  static_assert(std::is_same_v<decltype(&AnnotIsValid), PDAnnotIsValidSELPROTO>);
+  static_assert(std::is_same_v<decltype(&AnnotGetSubtype), PDAnnotGetSubtypeSELPROTO>);
+  static_assert(std::is_same_v<decltype(&AnnotGetCosObj), PDAnnotGetCosObjSELPROTO>);
+  tables.SetEntry("PDModel", PDDocGetNumPagesSEL, AsEntry(&DocGetNumPages));
+  tables.SetEntry("PDModel", PDDocAcquirePageSEL, AsEntry(&DocAcquirePage));
+  tables.SetEntry("PDModel", PDPageReleaseSEL, AsEntry(&PageRelease));
+  tables.SetEntry("PDModel", PDPageGetNumAnnotsSEL, AsEntry(&PageGetNumAnnots));
+  tables.SetEntry("PDModel", PDPageGetAnnotSEL, AsEntry(&PageGetAnnot));
+  tables.SetEntry("PDModel", PDAnnotIsValidSEL, AsEntry(&AnnotIsValid));
+  tables.SetEntry("PDModel", PDAnnotGetSubtypeSEL, AsEntry(&AnnotGetSubtype));
+  tables.SetEntry("PDModel", PDAnnotGetCosObjSEL, AsEntry(&AnnotGetCosObj));
+}
+
+}  // namespace marlin::host

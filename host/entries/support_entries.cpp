@@ -1,0 +1,62 @@
+// The AcroSupport table: streams and table versions.
+#include <cstdint>
+#include <limits>
+
+#include "ASProcs.h"
+#include "entry_points.h"
+#include "guard_entry.h"
+
+namespace marlin::host {
+namespace {
+
+ACCB1 ASTCount ACCB2 StmRead(char* ptr, ASTCount item_size, ASTCount item_count, ASStm stm) {
+  return GuardEntry<ASTCount>(0, [&](Host& host) -> ASTCount {
+    Document::Stream& stream = host.CheckStream(stm);
+    if (item_size <= 0 || item_count < 0) {
+      throw HostError(genErrBadParm, "ASStmRead was given a negative or zero size");
+    }
+    const std::int64_t wanted = static_cast<std::int64_t>(item_size) * item_count;
+    if (wanted > 0 && ptr == nullptr) {
+      throw HostError(genErrBadParm, "ASStmRead was given no buffer");
+    }
+    const std::size_t got = stream.data.Read({ptr, static_cast<std::size_t>(wanted)});
+    const auto items = static_cast<ASTCount>(got / static_cast<std::size_t>(item_size));
+    if (host.trace.enabled()) {
+      host.trace.Line("ASStmRead " + std::to_string(wanted) + " -> " + std::to_string(got));
+    }
+    return items;
+  });
+}
+
+ACCB1 void ACCB2 StmClose(ASStm stm) {
+  GuardVoidEntry([&](Host& host) {
+    Document::Stream& stream = host.CheckStream(stm);
+    host.trace.Line("ASStmClose");
+    stream.document->CloseStream(stream);
+  });
+}
+
+ACCB1 ASVersion ACCB2 GetVersion(HFT hft) {
+  return GuardEntry<ASVersion>(HFT_ERROR_NO_VERSION, [&](Host& host) {
+    const ASVersion version = host.tables.VersionOf(hft);
+    if (host.trace.enabled()) {
+      const std::string name = host.tables.NameOf(hft);
+      host.trace.Line("HFTGetVersion " + (name.empty() ? std::string("?") : name) + " -> " +
+                      Hex(version));
+    }
+    return version;
+  });
+}
+
+}  // namespace
+
+void InstallSupportEntries(TableServer& tables) {
+  static_assert(std::is_same_v<decltype(&StmRead), ASStmReadSELPROTO>);
+  static_assert(std::is_same_v<decltype(&StmClose), ASStmCloseSELPROTO>);
+  static_assert(std::is_same_v<decltype(&GetVersion), HFTGetVersionSELPROTO>);
+  tables.SetEntry("AcroSupport", ASStmReadSEL, AsEntry(&StmRead));
+  tables.SetEntry("AcroSupport", ASStmCloseSEL, AsEntry(&StmClose));
+  tables.SetEntry("AcroSupport", HFTGetVersionSEL, AsEntry(&GetVersion));
+}
+
+}  // namespace marlin::host

@@ -1,0 +1,90 @@
+#include "decoded_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host_error.h"
+
+namespace marlin::host {
+namespace {
+
+[[noreturn]] void ThrowSystem(const std::string& what, int error) {
+  throw HostError(cosErrReadError, what + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+SpillBuffer::SpillBuffer(std::string spill_directory, std::size_t memory_limit)
+    : spill_directory_(std::move(spill_directory)), memory_limit_(memory_limit) {}
+
+SpillBuffer::~SpillBuffer() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void SpillBuffer::OpenSpillFile() {
+  std::string pattern = spill_directory_ + "/stream-XXXXXX";
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) {
+    ThrowSystem("Unable to hold the decoded stream in " + spill_directory_, errno);
+  }
+  // The file has no name from now on: it goes away with the descriptor, whatever happens.
+  ::unlink(pattern.c_str());
+}
+
+void SpillBuffer::Append(std::span<const unsigned char> data) {
+  if (fd_ < 0 && memory_.size() + data.size() <= memory_limit_) {
+    memory_.insert(memory_.end(), data.begin(), data.end());
+    size_ += data.size();
+    return;
+  }
+  if (fd_ < 0) {
+    OpenSpillFile();
+  }
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd_, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ThrowSystem("Unable to hold the decoded stream in " + spill_directory_, errno);
+    }
+    data = data.subspan(static_cast<std::size_t>(written));
+    size_ += static_cast<std::uint64_t>(written);
+  }
+}
+
+std::size_t SpillBuffer::Read(std::span<char> out) {
+  std::size_t done = 0;
+  // First the part kept in memory, then the spill file, which starts where memory ends.
+  if (read_position_ < memory_.size()) {
+    const std::size_t count =
+        std::min(out.size(), memory_.size() - static_cast<std::size_t>(read_position_));
+    std::memcpy(out.data(), memory_.data() + read_position_, count);
+    read_position_ += count;
+    done += count;
+  }
+  while (done < out.size() && fd_ >= 0 && read_position_ < size_) {
+    const auto file_offset = static_cast<off_t>(read_position_ - memory_.size());
+    const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, file_offset);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ThrowSystem("Unable to read the decoded stream back", errno);
+    }
+    if (got == 0) {
+      break;
+    }
+    read_position_ += static_cast<std::uint64_t>(got);
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+}  // namespace marlin::host

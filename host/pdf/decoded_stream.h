@@ -1,0 +1,52 @@
+// The data of one stream opened with CosStreamOpenStm, read in pieces through ASStmRead.
+//
+// qpdf 11 has no pull interface for stream data: QPDFObjectHandle::pipeStreamData pushes the
+// whole (decrypted, decoded) data through a Pipeline in one call. It does so in bounded pieces
+// (raw data is read from the file in chunks and every filter, decryption included, is itself a
+// streaming pipeline), so the decoding needs no memory in proportion to the stream. The host
+// therefore decodes the stream when it is opened, into a spill buffer that keeps the first
+// few megabytes in memory and moves everything beyond into an unlinked file in the host's
+// private temporary directory; ASStmRead then reads from there. A stream is thus never held
+// whole in memory, and a stream that cannot be decoded fails when it is opened, before the
+// plug-in has read a byte of it.
+#ifndef MARLIN_HOST_PDF_DECODED_STREAM_H
+#define MARLIN_HOST_PDF_DECODED_STREAM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace marlin::host {
+
+// Decoded data: memory up to a limit, then an unlinked file.
+class SpillBuffer {
+ public:
+  SpillBuffer(std::string spill_directory, std::size_t memory_limit);
+  ~SpillBuffer();
+  SpillBuffer(const SpillBuffer&) = delete;
+  SpillBuffer& operator=(const SpillBuffer&) = delete;
+
+  // Appends; a HostError when the spill file cannot be created or written.
+  void Append(std::span<const unsigned char> data);
+  // Copies up to out.size() bytes from the read position onward; returns the count.
+  std::size_t Read(std::span<char> out);
+
+  std::uint64_t size() const { return size_; }
+  bool spilled() const { return fd_ >= 0; }
+
+ private:
+  void OpenSpillFile();
+
+  std::string spill_directory_;
+  std::size_t memory_limit_;
+  std::vector<unsigned char> memory_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::uint64_t read_position_ = 0;
+};
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_PDF_DECODED_STREAM_H
