@@ -1,9 +1,7 @@
-// The export command behind the Export item and the tool bar button.
-#ifndef MARLIN_PLUGIN_EXPORT_EXPORTCOMMAND_H
-#define MARLIN_PLUGIN_EXPORT_EXPORTCOMMAND_H
+// The export command: target file, conversion, output options and the hand-over of the
+// meshes to the mesh-output library, with every failure shown in one alert.
+#pragma once
 
-// Exports the 3D content of the active document to a VTK file chosen by the user. 1 when the
-// file was written; 0 when the user cancelled or a step failed (after its alert).
+// 1 when the mesh-output library reported the file written; 0 when the user cancelled a
+// dialog or a step failed (the failure has been shown in an alert).
 int ExportActiveDocument();
-
-#endif  // MARLIN_PLUGIN_EXPORT_EXPORTCOMMAND_H
