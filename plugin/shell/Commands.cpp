@@ -1,0 +1,44 @@
+#include "Commands.h"
+
+#include <new>
+
+#include "AboutHelp.h"
+#include "ExportCommand.h"
+#include "HostProduct.h"
+
+namespace {
+
+// Nothing may escape into the host: a command that fails unexpectedly says so and ends.
+template <typename Command>
+void RunGuarded(Command command) {
+  try {
+    command();
+  } catch (const std::bad_alloc&) {
+    AVAlertNote("Not enough memory to complete the Marlin command");
+  } catch (...) {
+    AVAlertNote("The Marlin command failed unexpectedly");
+  }
+}
+
+}  // namespace
+
+ACCB1 void ACCB2 RunExportCommand(void* /*clientData*/) {
+  RunGuarded([] {
+    if (CheckHostProduct(kHostProductAcrobat9) == 0) {
+      return;
+    }
+    ExportActiveDocument();
+  });
+}
+
+ACCB1 void ACCB2 ShowHelpCommand(void* /*clientData*/) {
+  RunGuarded(ShowHelp);
+}
+
+ACCB1 void ACCB2 ShowAboutCommand(void* /*clientData*/) {
+  RunGuarded(ShowAbout);
+}
+
+ACCB1 ASBool ACCB2 AlwaysEnabled(void* /*clientData*/) {
+  return true;
+}
