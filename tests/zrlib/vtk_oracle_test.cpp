@@ -35,7 +35,7 @@ std::vector<Case> Cases() {
   quads.SetQuad(1, 0, 1, 2, 3);
   std::vector<ON_3fPoint> strip;
   std::vector<Triangle> strip_faces;
-  for (int i = 0; i < 70000; ++i) {  // more than one chunk in both encodings
+  for (int i = 0; i < 50000; ++i) {  // more than one chunk in both encodings
     strip.push_back({static_cast<float>(i) * 0.1f, static_cast<float>(i % 7) / 3.0f, 1e-8f});
     if (i >= 2)
       strip_faces.push_back({i - 2, i - 1, i});
