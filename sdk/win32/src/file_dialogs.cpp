@@ -2,6 +2,7 @@
 #include <marlin_desktop.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,7 +40,7 @@ bool CopyOut(std::string_view text, LPSTR buffer, DWORD capacity) {
   if (buffer == nullptr || text.size() >= capacity) {
     return false;
   }
-  std::memcpy(buffer, text.data(), text.size());
+  std::copy(text.begin(), text.end(), buffer);
   buffer[text.size()] = '\0';
   return true;
 }

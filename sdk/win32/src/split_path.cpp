@@ -42,7 +42,7 @@ bool Fits(const char* buffer, std::string_view part, std::size_t capacity) {
 
 void Store(char* buffer, std::string_view part) {
   if (buffer != nullptr) {
-    std::memcpy(buffer, part.data(), part.size());
+    std::copy(part.begin(), part.end(), buffer);
     buffer[part.size()] = '\0';
   }
 }
