@@ -34,6 +34,11 @@ class Reader {
       word.push_back(static_cast<char>(c));
       c = std::fgetc(file_);
     }
+    // The separator stays: after a keyword line's last word, SkipLineEnd must still find the
+    // line break before a binary block.
+    if (c != EOF) {
+      std::ungetc(c, file_);
+    }
     return word;
   }
 

@@ -1,0 +1,227 @@
+// The host program's own pieces: command line, private temporary directory, spill buffer,
+// dialog answers and the summary of a written VTK file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <commdlg.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "command_line.h"
+#include "decoded_stream.h"
+#include "desktop_answers.h"
+#include "host_error.h"
+#include "private_temp_dir.h"
+#include "vtk_summary.h"
+
+namespace marlin::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDir(const std::string& name) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("marlin_host_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(CommandLine, ExportWithEveryOption) {
+  ParseResult parsed = ParseCommandLine({"export", "in.pdf", "-o", "out", "--force", "--ascii",
+                                         "--password", "pw", "--host-version", "10.2"});
+  ASSERT_EQ(parsed.error, "");
+  const Options& o = parsed.options;
+  EXPECT_EQ(o.command, Command::kExport);
+  EXPECT_EQ(o.input, "in.pdf");
+  EXPECT_EQ(o.output, "out");
+  EXPECT_TRUE(o.force);
+  EXPECT_TRUE(o.ascii);
+  EXPECT_EQ(o.password, "pw");
+  EXPECT_EQ(o.version_major, 10);
+  EXPECT_EQ(o.version_minor, 2);
+}
+
+TEST(CommandLine, TableSwitches) {
+  ParseResult parsed = ParseCommandLine({"--serve-table", "Win=0x50001,0x40000", "--no-table",
+                                         "PDSWrite", "--report-version", "Cos=0x70000",
+                                         "--handshake-version", "0x10000", "menus"});
+  ASSERT_EQ(parsed.error, "");
+  const Options& o = parsed.options;
+  EXPECT_EQ(o.handshake_version, 0x10000u);
+  ASSERT_EQ(o.tables.size(), 3u);
+  EXPECT_EQ(o.tables[0].name, "Win");
+  EXPECT_EQ(o.tables[0].serve_only_at, (std::vector<ASVersion>{0x50001, 0x40000}));
+  EXPECT_TRUE(o.tables[1].withdraw);
+  EXPECT_EQ(o.tables[2].report, 0x70000u);
+}
+
+TEST(CommandLine, WrongCommandLinesSayWhat) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"export"},
+      {"export", "a.pdf", "b.pdf"},
+      {"menus", "extra"},
+      {"frobnicate"},
+      {"--host-version", "nine", "menus"},
+      {"--serve-table", "Win", "menus"},
+      {"export", "a.pdf", "-o"},
+      {"--bogus", "menus"},
+  };
+  for (const auto& args : wrong) {
+    EXPECT_NE(ParseCommandLine(args).error, "") << ::testing::PrintToString(args);
+  }
+  EXPECT_TRUE(ParseCommandLine({"--help"}).options.show_help);
+  EXPECT_TRUE(ParseCommandLine({"--version"}).options.show_version);
+}
+
+TEST(PrivateTempDir, OwnerOnlyAndRemovedWithItsContents) {
+  std::string error;
+  std::string path;
+  {
+    auto dir = PrivateTempDir::Create(error);
+    ASSERT_TRUE(dir) << error;
+    path = dir->path();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    fs::create_directories(fs::path(path) / "sub");
+    WriteText(fs::path(path) / "sub" / "MRVTemp.prc", "x");
+  }
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(SpillBuffer, KeepsOrderAcrossMemoryAndFile) {
+  SpillBuffer buffer(FreshDir("spill").string(), 10);
+  std::vector<unsigned char> data(100);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<unsigned char>(i);
+  buffer.Append({data.data(), 7});
+  buffer.Append({data.data() + 7, 93});
+  EXPECT_TRUE(buffer.spilled());
+  EXPECT_EQ(buffer.size(), 100u);
+  std::vector<char> out;
+  char piece[9];
+  for (std::size_t got = 0; (got = buffer.Read(piece)) > 0;)
+    out.insert(out.end(), piece, piece + got);
+  ASSERT_EQ(out.size(), 100u);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    EXPECT_EQ(static_cast<unsigned char>(out[i]), i);
+  // The spill file has no name: nothing is left in the directory.
+  EXPECT_TRUE(fs::is_empty(FreshDir("spill_check")));
+}
+
+TEST(SpillBuffer, AnUnusableDirectoryIsAHostError) {
+  SpillBuffer buffer("/nonexistent/marlin", 1);
+  const unsigned char data[4] = {1, 2, 3, 4};
+  EXPECT_THROW(buffer.Append(data), HostError);
+}
+
+desktop::SaveFileRequest VtkSaveRequest() {
+  desktop::SaveFileRequest request;
+  request.title = "Save As";
+  request.filter = "Visualization Toolkit VTK Files (*.vtk)|*.vtk||";
+  request.default_ext = "vtk";
+  request.initial_name = "Export.vtk";
+  request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  return request;
+}
+
+TEST(DesktopAnswers, SaveDialogAppendsTheDefaultExtension) {
+  const fs::path dir = FreshDir("save_ext");
+  DesktopAnswers answers;
+  answers.save_path = (dir / "model").string();
+  CommandLineDesktop desktop(answers, nullptr, stdout);
+  EXPECT_EQ(desktop.ChooseSaveFile(VtkSaveRequest()), (dir / "model.vtk").string());
+  EXPECT_EQ(WithDefaultExtension("a.b/model", "vtk"), "a.b/model.vtk");
+  EXPECT_EQ(WithDefaultExtension("model.txt", "vtk"), "model.txt");
+}
+
+TEST(DesktopAnswers, ExistingTargetOnlyWithForce) {
+  const fs::path dir = FreshDir("save_exists");
+  WriteText(dir / "out.vtk", "old");
+  DesktopAnswers answers;
+  answers.save_path = (dir / "out.vtk").string();
+  CommandLineDesktop refusing(answers, nullptr, stdout);
+  EXPECT_EQ(refusing.ChooseSaveFile(VtkSaveRequest()), std::nullopt);
+  EXPECT_TRUE(refusing.record().refused_existing);
+  answers.force = true;
+  CommandLineDesktop forcing(answers, nullptr, stdout);
+  EXPECT_EQ(forcing.ChooseSaveFile(VtkSaveRequest()), (dir / "out.vtk").string());
+  // Without the overwrite prompt flag the dialog does not ask.
+  answers.force = false;
+  CommandLineDesktop plain(answers, nullptr, stdout);
+  desktop::SaveFileRequest request = VtkSaveRequest();
+  request.flags = 0;
+  EXPECT_EQ(plain.ChooseSaveFile(request), (dir / "out.vtk").string());
+}
+
+TEST(DesktopAnswers, CancelFlagsCancel) {
+  DesktopAnswers answers;
+  answers.cancel_save = true;
+  answers.cancel_options = true;
+  CommandLineDesktop desktop(answers, nullptr, stdout);
+  EXPECT_EQ(desktop.ChooseSaveFile(VtkSaveRequest()), std::nullopt);
+  EXPECT_EQ(desktop.Choose("VTK Output Options", "Format", {"ASCII", "BINARY"}, 1), std::nullopt);
+  EXPECT_TRUE(desktop.record().save_cancelled);
+  EXPECT_TRUE(desktop.record().options_cancelled);
+}
+
+TEST(DesktopAnswers, OutputOptionsAnsweredByName) {
+  DesktopAnswers answers;
+  CommandLineDesktop binary(answers, nullptr, stdout);
+  EXPECT_EQ(binary.Choose("VTK Output Options", "Format", {"ASCII", "BINARY"}, 0), 1);
+  EXPECT_EQ(binary.Choose("VTK Output Options", "Format", {"BINARY", "ASCII"}, 1), 0);
+  answers.ascii = true;
+  CommandLineDesktop ascii(answers, nullptr, stdout);
+  EXPECT_EQ(ascii.Choose("VTK Output Options", "Format", {"ASCII", "BINARY"}, 1), 0);
+}
+
+TEST(DesktopAnswers, OpeningAMissingFileGivesFileNotFound) {
+  ::setenv("MARLIN_OPEN_WITH", "", 1);
+  CommandLineDesktop desktop(DesktopAnswers{}, nullptr, stdout);
+  EXPECT_EQ(desktop.OpenDocument("/nonexistent/Marlin.chm"), 2);
+  const fs::path dir = FreshDir("open");
+  WriteText(dir / "Marlin.chm", "x");
+  EXPECT_GT(desktop.OpenDocument((dir / "Marlin.chm").string()), 32);
+  ::setenv("MARLIN_OPEN_WITH", "false", 1);
+  EXPECT_LE(desktop.OpenDocument((dir / "Marlin.chm").string()), 32);
+  ::unsetenv("MARLIN_OPEN_WITH");
+}
+
+TEST(VtkSummary, CountsAsciiAndBinaryFiles) {
+  const fs::path dir = FreshDir("vtk");
+  WriteText(dir / "a.vtk",
+            "# vtk DataFile Version 4.2\nt\nASCII\nDATASET POLYDATA\nPOINTS 4 float\n"
+            "0 0 0 1 0 0 0 1 0 0 0 1\nPOLYGONS 3 13\n3 0 1 2\n3 0 1 3\n4 0 1 2 3\n"
+            "CELL_DATA 3\nSCALARS mesh_id int\nLOOKUP_TABLE default\n0\n2\n2\n");
+  std::string error;
+  auto ascii = SummarizeVtkFile((dir / "a.vtk").string(), error);
+  ASSERT_TRUE(ascii) << error;
+  EXPECT_EQ(ascii->points, 4u);
+  EXPECT_EQ(ascii->triangles, 2u);
+  EXPECT_EQ(ascii->other_polygons, 1u);
+  EXPECT_EQ(ascii->meshes, 3u);
+
+  std::string binary = "# vtk DataFile Version 4.2\nt\nBINARY\nDATASET POLYDATA\nPOINTS 3 float\n";
+  binary += std::string(36, '\0') + "\nPOLYGONS 1 4\n";
+  binary += std::string("\0\0\0\3\0\0\0\0\0\0\0\1\0\0\0\2", 16) + "\n";
+  binary += "CELL_DATA 1\nSCALARS mesh_id int\nLOOKUP_TABLE default\n";
+  binary += std::string("\0\0\0\0", 4) + "\n";
+  WriteText(dir / "b.vtk", binary);
+  auto parsed = SummarizeVtkFile((dir / "b.vtk").string(), error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->points, 3u);
+  EXPECT_EQ(parsed->triangles, 1u);
+  EXPECT_EQ(parsed->meshes, 1u);
+
+  WriteText(dir / "c.vtk", "not vtk\n");
+  EXPECT_FALSE(SummarizeVtkFile((dir / "c.vtk").string(), error));
+}
+
+}  // namespace
+}  // namespace marlin::host
