@@ -65,7 +65,9 @@ class TemporaryFile {
   // are those of any new file (0666 less the umask).
   int Create(const fs::path& dir, const std::string& name) {
     // Keep the name well under the usual 255-byte limit once the suffix is added.
-    const std::string stem = "." + name.substr(0, 200) + ".";
+    std::string stem(1, '.');
+    stem.append(name, 0, 200);
+    stem += '.';
     std::mt19937_64 random(Seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
       const fs::path candidate = dir / (stem + Hex(random()) + ".tmp");
