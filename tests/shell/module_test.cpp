@@ -29,10 +29,11 @@ std::string Quote(const std::string& s) {
 // A host folder with the host executable and a plug-ins folder holding the plug-in.
 class Installation {
  public:
-  explicit Installation(const std::string& pluginName = "Marlin.api", bool withHelp = true) {
+  explicit Installation(const std::string& pluginName = "Marlin.api", bool withHelp = true,
+                        const fs::path& within = "Acrobat 9.0") {
     char pattern[] = "/tmp/marlin shell XXXXXX";
     root_ = mkdtemp(pattern);
-    hostDir_ = root_ / "Acrobat 9.0" / "Acrobat";
+    hostDir_ = root_ / within / "Acrobat";
     pluginDir_ = hostDir_ / "plug_ins";
     fs::create_directories(pluginDir_);
     fs::copy_file(kHost, hostDir_ / kHost.filename());
@@ -124,6 +125,25 @@ TEST(PluginModule, APluginUnderAnotherNameSeeksHelpInTheHostsDirectory) {
   // Beside the host executable: found there.
   fs::copy_file(kHelp, install.hostDir() / "Marlin.chm");
   EXPECT_EQ(install.Run({"help"}), (Lines{"open: " + (install.hostDir() / "Marlin.chm").string()}));
+}
+
+TEST(PluginModule, APluginPathLongerThanMaxPathGivesTheHelpAlert) {
+  // The path would be cut short at MAX_PATH and name another directory; the help file beside
+  // the plug-in is not opened from there.
+  fs::path deep;
+  for (int i = 0; i < 6; ++i) {
+    deep /= std::string(40, static_cast<char>('a' + i)) + " dir";
+  }
+  Installation install("Marlin.api", true, deep);
+  const std::string full = (install.pluginDir() / "Marlin.api").string();
+  ASSERT_GT(full.size(), 260u);
+  // A help file in the directory that the cut path would name must not be opened either.
+  const std::string cut = full.substr(0, 259);
+  const fs::path wrongDir = cut.substr(0, cut.rfind('/') + 1);
+  ASSERT_TRUE(fs::is_directory(wrongDir));
+  fs::copy_file(kHelp, wrongDir / "Marlin.chm", fs::copy_options::skip_existing);
+  EXPECT_EQ(install.Run({"help"}),
+            (Lines{"alert: Error displaying Marlin for Acrobat help file."}));
 }
 
 TEST(PluginModule, AboutShowsTheProductTitle) {
