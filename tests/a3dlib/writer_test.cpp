@@ -1,0 +1,207 @@
+// Files from the test-only PRC writer: the layouts, trees, file structures and tessellation
+// kinds the real producers in our fixtures never write.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "prc/occurrences.h"
+#include "prc/reader.h"
+#include "prc/triangulate.h"
+#include "prc/type_codes.h"
+#include "prcwriter/face_builder.h"
+#include "prcwriter/model.h"
+#include "prcwriter/samples.h"
+
+namespace {
+
+prc::File load(const prcwriter::Model& model) {
+  const std::vector<std::uint8_t> bytes = model.Write();
+  auto file = prc::read_file(std::span<const std::uint8_t>(bytes));
+  if (!file.ok()) {
+    ADD_FAILURE() << file.error().reason;
+    return {};
+  }
+  return std::move(file).value();
+}
+
+TEST(WrittenFiles, EveryFaceLayoutExpandsToTheWrittenTriangles) {
+  const prc::File file = load(prcwriter::LayoutsSample());
+  ASSERT_EQ(file.file_structures.size(), 1u);
+  const auto faces = prcwriter::LayoutFaces();
+  const auto& tessellations = file.file_structures[0].tessellations;
+  ASSERT_EQ(tessellations.size(), 2u);
+  for (std::size_t t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t == 0 ? "with normals" : "without normals");
+    const auto& tess = std::get<prc::Tess3D>(tessellations[t].data);
+    EXPECT_EQ(tess.must_recalculate_normals, t == 1);
+    const auto triangles = prc::expand_triangles(tess);
+    ASSERT_TRUE(triangles.ok()) << triangles.error().reason;
+    ASSERT_EQ(triangles->faces.size(), faces.size());
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+      const prc::ExpandedFace& face = triangles->faces[f];
+      const std::vector<std::array<std::uint32_t, 3>> got(
+          triangles->points.begin() + static_cast<std::ptrdiff_t>(face.first_triangle),
+          triangles->points.begin() +
+              static_cast<std::ptrdiff_t>(face.first_triangle + face.triangle_count));
+      EXPECT_EQ(got, prcwriter::ExpectedTriangles(faces[f]))
+          << "face " << f << " layout 0x" << std::hex << face.used_entities_flag;
+    }
+    EXPECT_EQ(triangles->normals.empty(), t == 1);
+    EXPECT_EQ(triangles->textures.size(), triangles->points.size());
+    EXPECT_EQ(prc::count_triangles(tess), triangles->points.size());
+  }
+}
+
+TEST(WrittenFiles, AssemblyWithPrototypesPlacementsAndNestedSets) {
+  const prc::File file = load(prcwriter::AssemblySample());
+  const prc::FileStructure& fs = file.file_structures.at(0);
+  const auto roots = prc::root_occurrences(file);
+  ASSERT_EQ(roots.size(), 1u);
+  const prc::ProductOccurrence& root = fs.occurrences.at(roots[0].occurrence);
+  ASSERT_EQ(root.sons.size(), 2u);
+  const prc::ProductOccurrence& a = fs.occurrences.at(root.sons[0]);
+  const prc::ProductOccurrence& b = fs.occurrences.at(root.sons[1]);
+  ASSERT_TRUE(a.location.has_value());
+  EXPECT_EQ(a.location->type, prc::type::kMiscCartesianTransformation);
+  ASSERT_TRUE(b.location.has_value());
+  EXPECT_EQ(b.location->type, prc::type::kMiscGeneralTransformation);
+  ASSERT_TRUE(b.prototype.has_value());
+  const auto prototype = prc::resolve(file, 0, *b.prototype);
+  ASSERT_TRUE(prototype.has_value());
+  EXPECT_EQ(prototype->occurrence, root.sons[0]);
+  ASSERT_TRUE(a.external_data.has_value());
+  EXPECT_TRUE(prc::resolve(file, 0, *a.external_data).has_value());
+
+  ASSERT_TRUE(a.part.has_value());
+  const prc::PartDefinition& part = fs.parts.at(*a.part);
+  ASSERT_EQ(part.items.size(), 2u);
+  EXPECT_EQ(part.items[0].type, prc::type::kRiPolyBrepModel);
+  EXPECT_EQ(part.items[0].local_coordinate_system, 0u);
+  const prc::RepresentationItem& set = part.items[1];
+  EXPECT_EQ(set.type, prc::type::kRiSet);
+  EXPECT_EQ(set.local_coordinate_system, 1u);
+  ASSERT_EQ(set.children.size(), 2u);
+  EXPECT_EQ(set.children[1].type, prc::type::kRiSet);
+  ASSERT_EQ(set.children[1].children.size(), 1u);
+  EXPECT_TRUE(set.children[1].children[0].tessellation.has_value());
+
+  ASSERT_EQ(fs.globals.coordinate_systems.size(), 2u);
+  const auto cs0 = prc::to_matrix(fs.globals.coordinate_systems[0].transformation);
+  EXPECT_EQ(cs0[12], 1.0);
+  EXPECT_EQ(cs0[13], 2.0);
+  EXPECT_EQ(cs0[14], 3.0);
+  const auto cs1 = prc::to_matrix(fs.globals.coordinate_systems[1].transformation);
+  EXPECT_EQ(cs1[14], 5.0);
+  EXPECT_EQ(fs.tessellations.size(), 3u);
+}
+
+TEST(WrittenFiles, PrototypeInAnotherFileStructureIsFoundByUuid) {
+  const prc::File file = load(prcwriter::MultiFileStructureSample());
+  ASSERT_EQ(file.file_structures.size(), 2u);
+  const auto roots = prc::root_occurrences(file);
+  ASSERT_EQ(roots.size(), 1u);
+  const prc::FileStructure& fs0 = file.file_structures[roots[0].file_structure];
+  const prc::ProductOccurrence& root = fs0.occurrences.at(roots[0].occurrence);
+  ASSERT_EQ(root.sons.size(), 1u);
+  const prc::ProductOccurrence& s = fs0.occurrences.at(root.sons[0]);
+  ASSERT_TRUE(s.prototype.has_value());
+  ASSERT_TRUE(s.prototype->file_structure.has_value());
+  const auto x = prc::resolve(file, roots[0].file_structure, *s.prototype);
+  ASSERT_TRUE(x.has_value());
+  EXPECT_NE(x->file_structure, roots[0].file_structure);
+  const prc::FileStructure& fs1 = file.file_structures[x->file_structure];
+  ASSERT_EQ(fs1.tessellations.size(), 1u);
+  const auto& tess = std::get<prc::Tess3D>(fs1.tessellations[0].data);
+  EXPECT_EQ(tess.coordinates.size(), 12u);
+  EXPECT_EQ(prc::expand_triangles(tess)->points.size(), 2u);
+
+  // A reference to a file structure that is not in the file leads nowhere.
+  prc::OccurrenceReference foreign{0, prc::UniqueId{{1, 2, 3, 4}}};
+  EXPECT_FALSE(prc::resolve(file, 0, foreign).has_value());
+}
+
+TEST(WrittenFiles, WireMarkupAndCompressedTessellationsKeepTheSectionInStep) {
+  const prc::File file = load(prcwriter::OtherTessellationsSample());
+  const auto& tessellations = file.file_structures.at(0).tessellations;
+  ASSERT_EQ(tessellations.size(), 4u);
+  EXPECT_EQ(tessellations[0].type, prc::type::kTess3DWire);
+  EXPECT_EQ(tessellations[1].type, prc::type::kTessMarkup);
+  EXPECT_EQ(tessellations[2].type, prc::type::kTess3DCompressed);
+  EXPECT_EQ(tessellations[3].type, prc::type::kTess3D);
+  const auto& wire = std::get<prc::Tess3DWire>(tessellations[0].data);
+  EXPECT_FALSE(wire.wire_indices.empty());
+  EXPECT_EQ(std::get<prc::Tess3DCompressed>(tessellations[2].data).triangle_count, 0u);
+  EXPECT_EQ(prc::expand_triangles(std::get<prc::Tess3D>(tessellations[3].data))->points.size(), 1u);
+}
+
+TEST(WrittenFiles, OlderAuthoringVersionsLeaveOutTheGatedFields) {
+  prcwriter::Model model;
+  prcwriter::FileStructure& fs = model.AddFileStructure();
+  prcwriter::Tess3D tess = prcwriter::MeshTess({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, false);
+  prcwriter::AppendFace(tess, {.entities = {prcwriter::Triangles({{0, 1, 2}})}});
+  const std::uint32_t t = fs.AddTessellation(tess);
+  const std::uint32_t part = fs.AddPart({.items = {prcwriter::PolyBrep(t)}});
+  model.AddRoot(fs.Ref(fs.AddOccurrence({.part = part})));
+  for (std::uint32_t version : {7030u, 7040u, 7094u, 8137u}) {
+    SCOPED_TRACE(version);
+    model.minimalVersion = std::min(version, 7094u);
+    model.authoringVersion = version;
+    const prc::File file = load(model);
+    ASSERT_EQ(file.file_structures.size(), 1u);
+    EXPECT_EQ(file.file_structures[0].authoring_version, version);
+    const auto& read = std::get<prc::Tess3D>(file.file_structures[0].tessellations.at(0).data);
+    EXPECT_EQ(prc::expand_triangles(read)->normals.size(), 1u);
+  }
+}
+
+TEST(WrittenFiles, SchemasOfNewerWritersAreExecuted) {
+  prcwriter::Model model = prcwriter::AssemblySample();
+  model.authoringVersion = 15083;
+  // Every PRCBaseWithGraphics carries an Integer from 15083 on, plus two UnsignedIntegers
+  // (type 802) when it is 1; the globals carry one more UnsignedInteger.
+  model.globalsSchemas = {{2, {19, 39, 1, 20, 15083, 17, 37, 4, 26, 1, 6, 802, 21, 21}},
+                          {802, {19, 39, 1, 20, 15083, 3, 3, 21, 21}},
+                          {303, {19, 39, 1, 20, 15083, 3, 21, 21}}};
+  model.modelFileSchemas = {{301, {19, 20, 15083, 5, 21, 21}}};
+  model.schemaPayload[2] = "1000000010" "1000001110" "0";  // Integer 1, then 7 and 0
+  model.schemaPayload[303] = "1001010100";
+  model.schemaPayload[301] = "1" "1000000010" "01011010";  // String "Z"
+  const prc::File file = load(model);
+  ASSERT_EQ(file.file_structures.size(), 1u);
+  EXPECT_EQ(file.file_structures[0].tessellations.size(), 3u);
+  EXPECT_EQ(file.file_structures[0].occurrences.size(),
+            prcwriter::AssemblySample().FileStructureAt(0).occurrences.size());
+}
+
+TEST(WrittenFiles, UncompressedFilesInTheHeadersAreSkipped) {
+  prcwriter::Model model = prcwriter::AssemblySample();
+  model.uncompressedFiles = {std::vector<std::uint8_t>(1000, 0x89)};
+  model.FileStructureAt(0).uncompressedFiles = {std::vector<std::uint8_t>(77, 1),
+                                                std::vector<std::uint8_t>()};
+  const prc::File file = load(model);
+  EXPECT_EQ(file.file_structures.at(0).tessellations.size(), 3u);
+}
+
+TEST(WrittenFiles, PrcInfoReportsCyclesWithoutFollowingThem) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("prc_reader_cycle_" + std::to_string(getpid()) + ".prc");
+  prcwriter::CycleSample().WriteFile(path);
+  const std::string command = std::string(PRC_INFO_PATH) + " --json " + path.string();
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    out.append(buffer, n);
+  }
+  const int status = pclose(pipe);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("\"cycle\":true"), std::string::npos) << out;
+}
+
+}  // namespace
