@@ -1,0 +1,239 @@
+// The real `marlin` program, driven as a user drives it, with the probe plug-in in the place
+// of Marlin.api.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "run_program.h"
+
+namespace marlin::host::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+ProgramRun Marlin(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+  args.insert(args.begin(), {MARLIN_PROGRAM, "--plugin", MARLIN_PROBE_PLUGIN});
+  return RunProgram(args, env);
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(MARLIN_FIXTURE_DIR) + "/pdf/" + name;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MarlinCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("marlin_cli_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+  // A fixture copied into the test's own directory (the default output goes beside it).
+  std::string Copy(const std::string& name) {
+    fs::copy_file(Fixture(name), dir_ / name);
+    return (dir_ / name).string();
+  }
+  fs::path dir_;
+};
+
+TEST_F(MarlinCli, VersionHelpAndWrongCommandLines) {
+  EXPECT_EQ(RunProgram({MARLIN_PROGRAM, "--version"}).out, "marlin 1.0.0\n");
+  ProgramRun help = RunProgram({MARLIN_PROGRAM, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("export IN.pdf"), std::string::npos);
+  ProgramRun wrong = RunProgram({MARLIN_PROGRAM, "export"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("export needs one PDF file"), std::string::npos);
+}
+
+TEST_F(MarlinCli, MissingPlugInIsAClearFailure) {
+  ProgramRun run =
+      RunProgram({MARLIN_PROGRAM, "--plugin", (dir_ / "Marlin.api").string(), "menus"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("there is no plug-in at"), std::string::npos) << run.err;
+}
+
+TEST_F(MarlinCli, RefusedPlugInIsAClearFailure) {
+  const std::vector<std::vector<std::string>> refusing = {
+      {"--handshake-version", "0x10000"},
+      {"--no-table", "Cos"},
+      {"--serve-table", "AcroSupport=0x60000"},
+  };
+  for (const auto& flags : refusing) {
+    std::vector<std::string> args = flags;
+    args.push_back("menus");
+    ProgramRun run = Marlin(args);
+    EXPECT_EQ(run.status, 3) << flags[0];
+    EXPECT_NE(run.err.find("was refused"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(MarlinCli, TraceShowsTheProtocol) {
+  ProgramRun run = Marlin({"--trace", "--handshake-version", "0x30000", "menus"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("PlugInMain 0x30000 -> true, handshake version 0x20000"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("ASExtensionMgrGetHFT AcroSupport 0x80000 -> table"), std::string::npos);
+  EXPECT_NE(run.err.find("handshake -> true, extension name Probe:Probe"), std::string::npos);
+  EXPECT_NE(run.err.find("initialisation -> true"), std::string::npos);
+  EXPECT_NE(run.err.find("unload"), std::string::npos);
+}
+
+TEST_F(MarlinCli, MenusShowThePlugInsMenuAndButton) {
+  ProgramRun run = Marlin({"menus"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("8 menu Probe:Menu \"Probe\"\n"
+                         "  0 item ADBE:Marlin_Export \"&Export\" enabled long-menus-only "
+                         "runs-plug-in\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(std::regex_search(
+      run.out,
+      std::regex("\\d+ button Probe:Button enabled long-only runs-plug-in help \"Probe button\"\n"
+                 "\\d+ button endToolsGroup enabled separator\n")))
+      << run.out;
+  EXPECT_NE(run.out.find("item HelpUsingExtensions \"Plug-In Help\" enabled submenu "
+                         "UsingExtensions"),
+            std::string::npos);
+}
+
+TEST_F(MarlinCli, ExportWritesBesideTheInputAndSaysWhat) {
+  const std::string input = Copy("m02_movie15_multi.pdf");
+  ProgramRun run = Marlin({"export", input});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fs::path output = dir_ / "m02_movie15_multi.vtk";
+  EXPECT_EQ(run.out, "exported 4 meshes, 12 points, 4 triangles to " + output.string() + "\n");
+  EXPECT_EQ(ReadText(output).substr(0, 43), "# vtk DataFile Version 4.2\nprobe\nBINARY\nDAT");
+}
+
+TEST_F(MarlinCli, OutputNameGetsTheDefaultExtensionAndAsciiIsAnswered) {
+  ProgramRun run = Marlin(
+      {"export", Fixture("m01_movie15_single.pdf"), "-o", (dir_ / "cube").string(), "--ascii"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadText(dir_ / "cube.vtk").find("\nASCII\n"), std::string::npos);
+}
+
+TEST_F(MarlinCli, AnExistingTargetIsReplacedOnlyWithForce) {
+  const fs::path output = dir_ / "out.vtk";
+  std::ofstream(output) << "old";
+  ProgramRun refused = Marlin({"export", Fixture("m01_movie15_single.pdf"), "-o", output.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("already exists; use --force"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadText(output), "old");
+  ProgramRun forced =
+      Marlin({"export", Fixture("m01_movie15_single.pdf"), "-o", output.string(), "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(ReadText(output), "old");
+}
+
+TEST_F(MarlinCli, CancelledDialogsWriteNothingAndShowNoAlert) {
+  for (const char* cancel : {"--cancel-save", "--cancel-options"}) {
+    const fs::path output = dir_ / "out.vtk";
+    ProgramRun run =
+        Marlin({"export", Fixture("m01_movie15_single.pdf"), "-o", output.string(), cancel});
+    EXPECT_EQ(run.status, 1) << cancel;
+    EXPECT_NE(run.err.find("cancelled; nothing was written"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("alert"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(output));
+  }
+}
+
+TEST_F(MarlinCli, AnExportThatWritesNothingFails) {
+  ProgramRun run =
+      Marlin({"export", Fixture("m01_movie15_single.pdf"), "-o", (dir_ / "out.vtk").string()},
+             {"PROBE_WRITE_NOTHING=1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the export wrote nothing"), std::string::npos) << run.err;
+}
+
+TEST_F(MarlinCli, EncryptedDocumentsNeedTheirPassword) {
+  const std::string pdf = Fixture("e03_aes256_userpassword.pdf");
+  const std::string out = (dir_ / "out.vtk").string();
+  ProgramRun missing = Marlin({"export", pdf, "-o", out});
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_NE(missing.err.find("is encrypted and needs a password; give it with --password"),
+            std::string::npos)
+      << missing.err;
+  ProgramRun wrong = Marlin({"export", pdf, "-o", out, "--password", "nope"});
+  EXPECT_EQ(wrong.status, 4);
+  EXPECT_NE(wrong.err.find("the password is not correct"), std::string::npos) << wrong.err;
+  ProgramRun right = Marlin({"export", pdf, "-o", out, "--password", "user-secret"});
+  EXPECT_EQ(right.status, 0) << right.err;
+  EXPECT_NE(right.out.find("exported 1 meshes"), std::string::npos);
+}
+
+TEST_F(MarlinCli, DocumentsThatCannotBeOpened) {
+  ProgramRun not_pdf =
+      Marlin({"export", Fixture("h05_not_a_pdf.pdf"), "-o", (dir_ / "x").string()});
+  EXPECT_EQ(not_pdf.status, 4);
+  EXPECT_NE(not_pdf.err.find("cannot open"), std::string::npos) << not_pdf.err;
+  ProgramRun missing = Marlin({"export", (dir_ / "none.pdf").string()});
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+}
+
+TEST_F(MarlinCli, AHostFailureDuringTheExportIsOneAlertAndAFailure) {
+  ProgramRun run =
+      Marlin({"export", Fixture("h02_prc_damaged_flate.pdf"), "-o", (dir_ / "out.vtk").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("marlin: alert: The data of the stream in object 5 cannot be read"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "out.vtk"));
+}
+
+TEST_F(MarlinCli, AnUnhandledHostErrorIsReportedAndFailsTheCommand) {
+  ProgramRun run = Marlin({"pick", "Probe:Unhandled"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("marlin: error: A dictionary was expected"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "continued with type 0\n");
+}
+
+TEST_F(MarlinCli, AlertsAreShownAndFailTheCommand) {
+  ProgramRun run = Marlin({"pick", "Probe:Alert", "Probe:Alert"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "marlin: alert: probe alert\nmarlin: alert: probe alert\n");
+}
+
+TEST_F(MarlinCli, EachRunHasAPrivateTemporaryDirectoryRemovedAtExit) {
+  ProgramRun run = Marlin({"pick", "Probe:Temp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.out, match, std::regex("temp (\\S+) mode 700\n"))) << run.out;
+  EXPECT_FALSE(fs::exists(match[1].str()));
+}
+
+TEST_F(MarlinCli, A2048ByteStreamIsReadAs1024Then1024Then0) {
+  ProgramRun run = Marlin({"--open", Fixture("h01_prc_2048_bytes.pdf"), "pick", "Probe:Walk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "page 0 annot 0 PRC 2048 bytes reads 1024,1024,0\n");
+}
+
+TEST_F(MarlinCli, HostVersionIsWhatTheOptionSays) {
+  EXPECT_EQ(Marlin({"pick", "Probe:Version"}).out, "version 9.0\n");
+  EXPECT_EQ(Marlin({"--host-version", "8.1", "pick", "Probe:Version"}).out, "version 8.1\n");
+}
+
+TEST_F(MarlinCli, NoOpenDocumentReachesThePlugInAsNone) {
+  ProgramRun run = Marlin({"pick", "Probe:Walk"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "marlin: alert: There is no open document\n");
+}
+
+}  // namespace
+}  // namespace marlin::host::testing

@@ -1,0 +1,23 @@
+// Runs a program as a user would from a shell, and keeps what it printed and its exit status.
+#ifndef MARLIN_TESTS_HOST_RUN_PROGRAM_H
+#define MARLIN_TESTS_HOST_RUN_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+namespace marlin::host::testing {
+
+struct ProgramRun {
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// args[0] is the program. extra_env entries ("NAME=value") are added to this process's
+// environment for the child. stdin is /dev/null.
+ProgramRun RunProgram(const std::vector<std::string>& args,
+                      const std::vector<std::string>& extra_env = {});
+
+}  // namespace marlin::host::testing
+
+#endif  // MARLIN_TESTS_HOST_RUN_PROGRAM_H
