@@ -81,8 +81,8 @@ const Input& InputOf(std::int64_t triangles) {
 
 fs::path BenchFile(const std::string& name) {
   const char* tmp = std::getenv("TMPDIR");
-  return fs::path(tmp != nullptr ? tmp : "/tmp") / ("zrlib_bench_" + std::to_string(getpid()) +
-                                                    "_" + name);
+  return fs::path(tmp != nullptr ? tmp : "/tmp") /
+         ("zrlib_bench_" + std::to_string(getpid()) + "_" + name);
 }
 
 class FileSink final : public zrlib::vtk::ByteSink {
@@ -90,12 +90,14 @@ class FileSink final : public zrlib::vtk::ByteSink {
   explicit FileSink(const fs::path& file)
       : fd_(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
   ~FileSink() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+      ::close(fd_);
   }
   bool Write(std::span<const char> bytes) override {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n <= 0) return false;
+      if (n <= 0)
+        return false;
       bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     return true;
@@ -142,7 +144,8 @@ void ZRLibWriter(benchmark::State& state) {
 void ZRVTK_MeshToVTK(benchmark::State& state) {
   const Input& input = InputOf(state.range(0));
   ON_ClassArray<ON_Mesh> collection;
-  for (const ON_Mesh& mesh : input.meshes) collection.Append(mesh);
+  for (const ON_Mesh& mesh : input.meshes)
+    collection.Append(mesh);
   const fs::path file = BenchFile("dll.vtk");
   for (auto _ : state) {
     if (ZRVTK::MeshToVTK(collection, CString(file.c_str()), static_cast<int>(state.range(1)), 0) ==
