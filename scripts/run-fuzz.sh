@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the PRC reader's libFuzzer targets with clang (build/fuzz) and runs them over a copy of
+# the PRC fixtures for the given number of seconds in all (split between the two targets).
+# Usage: scripts/run-fuzz.sh SECONDS
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:?usage: scripts/run-fuzz.sh SECONDS}
+build=build/fuzz
+
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target prc_file_fuzzer prc_section_fuzzer -j2
+
+work=$build/run
+rm -rf "$work"
+mkdir -p "$work/file" "$work/section" "$work/artifacts"
+cp tests/fixtures/prc/*.prc "$work/file/"
+# Seeds for the section target: each fixture's inflated sections behind their selector byte
+# (0 globals, 1 tree, 2 tessellation, 3 model file).
+python3 - "$work/section" tests/fixtures/prc/*.prc <<'PY'
+import os, struct, sys, zlib
+out = sys.argv[1]
+for path in sys.argv[2:]:
+    data = open(path, "rb").read()
+    base = 3 + 8 + 32
+    count = struct.unpack_from("<I", data, base)[0]
+    entry = base + 4
+    offsets = []
+    for _ in range(count):
+        offsets.append(struct.unpack_from("<6I", data, entry + 24))
+        entry += 48
+    model = struct.unpack_from("<I", data, entry)[0]
+    name = os.path.basename(path)
+    sections = [(0, offsets[0][1]), (1, offsets[0][2]), (2, offsets[0][3]), (3, model)]
+    for selector, offset in sections:
+        inflated = zlib.decompressobj().decompress(data[offset:])
+        with open(os.path.join(out, f"{name}.{selector}"), "wb") as f:
+            f.write(bytes([selector]) + inflated)
+PY
+
+half=$(( (seconds + 1) / 2 ))
+rest=$(( seconds - half ))
+(( rest > 0 )) || rest=1
+options=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "-artifact_prefix=$work/artifacts/")
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+"$build/bin/prc_file_fuzzer" "${options[@]}" -max_total_time="$half" "$work/file"
+"$build/bin/prc_section_fuzzer" "${options[@]}" -max_total_time="$rest" -max_len=65536 "$work/section"
+echo "run-fuzz: no crash in ${seconds}s"
