@@ -1,8 +1,6 @@
 #include <windows.h>
 
 #include "Commands.h"
-#include "HostTables.h"
-#include "PlugInMain.h"
 #include "resource.h"
 
 namespace {
