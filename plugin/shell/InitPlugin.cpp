@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstddef>
+#include <iterator>
+
 #include "Commands.h"
 #include "resource.h"
 
