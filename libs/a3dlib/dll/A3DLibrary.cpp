@@ -1,0 +1,380 @@
+// A3DLIB.dll: the Acrobat 3D Library's entry points over Marlin's PRC reader. Every entry
+// point has C linkage, catches everything, and answers with a status.
+#include <io.h>
+
+#include <A3DSDKIncludes.h>
+
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "LoadedModel.h"
+#include "prc/reader.h"
+
+#define A3DLIB_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using namespace a3dlib;
+
+constexpr A3DInt32 kMajorVersion = 2;
+constexpr A3DInt32 kMinorVersion = 0;
+
+struct LibraryState {
+  bool initialized = false;
+  std::list<std::unique_ptr<LoadedModel>> models;
+};
+
+LibraryState& State() {
+  static LibraryState state;
+  return state;
+}
+
+// The entity behind a handle of a loaded model, if it is of one of the accepted kinds.
+Entity* Find(const void* handle) {
+  for (const auto& model : State().models) {
+    if (model->Owns(handle)) {
+      return static_cast<Entity*>(const_cast<void*>(handle));
+    }
+  }
+  return nullptr;
+}
+
+template <class Entity_>
+A3DStatus Lookup(const void* handle, Entity_** out, bool (*accepts)(A3DEEntityType)) {
+  Entity* e = Find(handle);
+  if (e == nullptr) {
+    return A3D_INVALID_ENTITY_NULL;
+  }
+  if (!accepts(e->type)) {
+    return A3D_INVALID_ENTITY_TYPE;
+  }
+  *out = static_cast<Entity_*>(e);
+  return A3D_SUCCESS;
+}
+
+// The common shape of every Get: a released record on a null handle, checks, then `fill`.
+template <class Data, class Fill>
+A3DStatus GetData(const void* handle, Data* data, Fill fill) noexcept {
+  try {
+    if (!State().initialized) {
+      return A3D_NOT_INITIALIZED;
+    }
+    if (data == nullptr || data->m_usStructSize != sizeof(Data)) {
+      return A3D_INVALID_DATA_STRUCT_SIZE;
+    }
+    if (handle == nullptr) {
+      // Everything a record points to belongs to its model; releasing only clears it.
+      A3D_INITIALIZE_DATA(Data, *data);
+      return A3D_SUCCESS;
+    }
+    return fill(handle, *data);
+  } catch (...) {
+    return A3D_ERROR;
+  }
+}
+
+bool IsOccurrence(A3DEEntityType t) {
+  return t == kA3DTypeAsmProductOccurrence;
+}
+bool IsPart(A3DEEntityType t) {
+  return t == kA3DTypeAsmPartDefinition;
+}
+bool IsItem(A3DEEntityType t) {
+  return t >= kA3DTypeRiBrepModel && t <= kA3DTypeRiCoordinateSystem;
+}
+bool IsSet(A3DEEntityType t) {
+  return t == kA3DTypeRiSet;
+}
+bool IsCoordinateSystem(A3DEEntityType t) {
+  return t == kA3DTypeRiCoordinateSystem;
+}
+bool IsTessellation(A3DEEntityType t) {
+  return t >= kA3DTypeTess3D && t <= kA3DTypeTessMarkup;
+}
+bool IsTess3D(A3DEEntityType t) {
+  return t == kA3DTypeTess3D;
+}
+bool IsCartesian(A3DEEntityType t) {
+  return t == kA3DTypeMiscCartesianTransformation;
+}
+bool IsGeneral(A3DEEntityType t) {
+  return t == kA3DTypeMiscGeneralTransformation;
+}
+bool IsModel(A3DEEntityType t) {
+  return t == kA3DTypeAsmModelFile;
+}
+
+template <class T>
+T* DataOf(const std::vector<T>& v) {
+  return v.empty() ? nullptr : const_cast<T*>(v.data());
+}
+
+template <class T>
+A3DUns32 SizeOf(const std::vector<T>& v) {
+  return static_cast<A3DUns32>(v.size());
+}
+
+// Reads the whole file; the path comes in Windows form, which the C runtime layer maps.
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = fopen(path, "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  std::uint8_t chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+}  // namespace
+
+A3DLIB_API A3DStatus A3DDllGetVersion(A3DInt32* major, A3DInt32* minor) {
+  if (major == nullptr || minor == nullptr) {
+    return A3D_ERROR;
+  }
+  *major = kMajorVersion;
+  *minor = kMinorVersion;
+  return A3D_SUCCESS;
+}
+
+A3DLIB_API A3DStatus A3DDllInitialize(A3DInt32 major, A3DInt32 minor) {
+  if (major != kMajorVersion || minor < 0 || minor > kMinorVersion) {
+    return A3D_INCOMPATIBLE_FUNCTION_WITH_VERSION;
+  }
+  State().initialized = true;
+  return A3D_SUCCESS;
+}
+
+A3DLIB_API A3DStatus A3DDllTerminate() {
+  if (!State().initialized) {
+    return A3D_NOT_INITIALIZED;
+  }
+  State().models.clear();
+  State().initialized = false;
+  return A3D_SUCCESS;
+}
+
+A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
+                                                 const A3DRWParamsLoadData* /*options*/,
+                                                 A3DAsmModelFile** model) noexcept {
+  try {
+    if (!State().initialized) {
+      return A3D_NOT_INITIALIZED;
+    }
+    if (path == nullptr || model == nullptr) {
+      return A3D_ERROR;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+      std::fprintf(stderr, "A3DLIB: %s: cannot read the file\n", path);
+      return A3D_LOAD_CANNOT_ACCESS_CADFILE;
+    }
+    prc::Expected<prc::File> file = prc::read_file(bytes);
+    if (!file) {
+      std::fprintf(stderr, "A3DLIB: %s: %s\n", path, file.error().reason.c_str());
+      return A3D_LOAD_INVALID_FILE_FORMAT;
+    }
+    State().models.push_back(std::make_unique<LoadedModel>(std::move(file).value()));
+    *model = State().models.back().get();
+    return A3D_SUCCESS;
+  } catch (...) {
+    return A3D_ERROR;
+  }
+}
+
+A3DLIB_API A3DStatus A3DAsmModelFileDelete(A3DAsmModelFile* model) noexcept {
+  if (!State().initialized) {
+    return A3D_NOT_INITIALIZED;
+  }
+  auto& models = State().models;
+  for (auto it = models.begin(); it != models.end(); ++it) {
+    if (it->get() == model) {
+      models.erase(it);
+      return A3D_SUCCESS;
+    }
+  }
+  return A3D_INVALID_ENTITY_NULL;
+}
+
+A3DLIB_API A3DStatus A3DEntityGetType(const A3DEntity* entity, A3DEEntityType* type) noexcept {
+  if (!State().initialized) {
+    return A3D_NOT_INITIALIZED;
+  }
+  Entity* e = Find(entity);
+  if (e == nullptr || type == nullptr) {
+    return A3D_INVALID_ENTITY_NULL;
+  }
+  *type = e->type;
+  return A3D_SUCCESS;
+}
+
+A3DLIB_API A3DStatus A3DAsmModelFileGet(const A3DAsmModelFile* handle, A3DAsmModelFileData* data) {
+  return GetData(handle, data, [](const void* h, A3DAsmModelFileData& d) {
+    LoadedModel* model = nullptr;
+    const A3DStatus status = Lookup(h, &model, IsModel);
+    if (status == A3D_SUCCESS) {
+      d.m_bUnitFromCAD = model->file().model.unit_from_cad;
+      d.m_dUnit = model->file().model.unit;
+      d.m_uiPOccurrencesSize = SizeOf(model->roots());
+      d.m_ppPOccurrences = DataOf(model->roots());
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DAsmProductOccurrenceGet(const A3DAsmProductOccurrence* handle,
+                                                A3DAsmProductOccurrenceData* data) {
+  return GetData(handle, data, [](const void* h, A3DAsmProductOccurrenceData& d) {
+    OccurrenceEntity* o = nullptr;
+    const A3DStatus status = Lookup(h, &o, IsOccurrence);
+    if (status == A3D_SUCCESS) {
+      d.m_uiPOccurrencesSize = SizeOf(o->children);
+      d.m_ppPOccurrences = DataOf(o->children);
+      d.m_pPart = o->part;
+      d.m_pPrototype = o->prototype;
+      d.m_pExternalData = o->external_data;
+      d.m_pLocation = o->location;
+      d.m_ucBehaviour = o->source->product_behaviour;
+      d.m_ucProductInformationFlags = o->source->information_flags;
+      d.m_iProductLoadStatus = o->source->load_status;
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DAsmPartDefinitionGet(const A3DAsmPartDefinition* handle,
+                                             A3DAsmPartDefinitionData* data) {
+  return GetData(handle, data, [](const void* h, A3DAsmPartDefinitionData& d) {
+    PartEntity* p = nullptr;
+    const A3DStatus status = Lookup(h, &p, IsPart);
+    if (status == A3D_SUCCESS) {
+      const prc::BoundingBox& box = p->source->bounding_box;
+      d.m_sBoundingBox.m_usStructSize = sizeof(A3DBoundingBoxData);
+      d.m_sBoundingBox.m_sMin = {sizeof(A3DVector3dData), box.min.x, box.min.y, box.min.z};
+      d.m_sBoundingBox.m_sMax = {sizeof(A3DVector3dData), box.max.x, box.max.y, box.max.z};
+      d.m_uiRepItemsSize = SizeOf(p->items);
+      d.m_ppRepItems = DataOf(p->items);
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DRiRepresentationItemGet(const A3DRiRepresentationItem* handle,
+                                                A3DRiRepresentationItemData* data) {
+  return GetData(handle, data, [](const void* h, A3DRiRepresentationItemData& d) {
+    ItemEntity* i = nullptr;
+    const A3DStatus status = Lookup(h, &i, IsItem);
+    if (status == A3D_SUCCESS) {
+      d.m_pTessBase = i->tessellation;
+      d.m_pCoordinateSystem = i->coordinate_system;
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DRiSetGet(const A3DRiSet* handle, A3DRiSetData* data) {
+  return GetData(handle, data, [](const void* h, A3DRiSetData& d) {
+    ItemEntity* i = nullptr;
+    const A3DStatus status = Lookup(h, &i, IsSet);
+    if (status == A3D_SUCCESS) {
+      d.m_uiRepItemsSize = SizeOf(i->children);
+      d.m_ppRepItems = DataOf(i->children);
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DRiCoordinateSystemGet(const A3DRiCoordinateSystem* handle,
+                                              A3DRiCoordinateSystemData* data) {
+  return GetData(handle, data, [](const void* h, A3DRiCoordinateSystemData& d) {
+    CoordinateSystemEntity* cs = nullptr;
+    const A3DStatus status = Lookup(h, &cs, IsCoordinateSystem);
+    if (status == A3D_SUCCESS) {
+      d.m_pTransformation = cs->transformation;
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DMiscCartesianTransformationGet(const A3DMiscCartesianTransformation* handle,
+                                                       A3DMiscCartesianTransformationData* data) {
+  return GetData(handle, data, [](const void* h, A3DMiscCartesianTransformationData& d) {
+    TransformationEntity* t = nullptr;
+    const A3DStatus status = Lookup(h, &t, IsCartesian);
+    if (status == A3D_SUCCESS) {
+      d = t->cartesian;
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DMiscGeneralTransformationGet(const A3DMiscGeneralTransformation* handle,
+                                                     A3DMiscGeneralTransformationData* data) {
+  return GetData(handle, data, [](const void* h, A3DMiscGeneralTransformationData& d) {
+    TransformationEntity* t = nullptr;
+    const A3DStatus status = Lookup(h, &t, IsGeneral);
+    if (status == A3D_SUCCESS) {
+      d = t->general;
+    }
+    return status;
+  });
+}
+
+A3DLIB_API A3DStatus A3DTessBaseGet(const A3DTessBase* handle, A3DTessBaseData* data) {
+  return GetData(handle, data, [](const void* h, A3DTessBaseData& d) {
+    TessellationEntity* t = nullptr;
+    const A3DStatus status = Lookup(h, &t, IsTessellation);
+    if (status != A3D_SUCCESS) {
+      return status;
+    }
+    std::visit(
+        [&](const auto& tess) {
+          using T = std::decay_t<decltype(tess)>;
+          if constexpr (!std::is_same_v<T, prc::Tess3DCompressed>) {
+            d.m_bIsCalculated = tess.is_calculated;
+            d.m_uiCoordSize = SizeOf(tess.coordinates);
+            d.m_pdCoords = DataOf(tess.coordinates);
+          }
+        },
+        t->source->data);
+    return A3D_SUCCESS;
+  });
+}
+
+A3DLIB_API A3DStatus A3DTess3DGet(const A3DTess3D* handle, A3DTess3DData* data) {
+  return GetData(handle, data, [](const void* h, A3DTess3DData& d) {
+    TessellationEntity* t = nullptr;
+    const A3DStatus status = Lookup(h, &t, IsTess3D);
+    if (status != A3D_SUCCESS) {
+      return status;
+    }
+    if (!t->faces_representable) {
+      return A3D_ERROR;
+    }
+    const auto& tess = std::get<prc::Tess3D>(t->source->data);
+    d.m_bHasFaces = tess.has_faces;
+    d.m_bHasLoops = tess.has_loops;
+    d.m_bMustRecalculateNormals = tess.must_recalculate_normals;
+    d.m_ucNormalsRecalculationFlags = tess.normals_recalculation_flags;
+    d.m_dCreaseAngle = tess.crease_angle;
+    d.m_uiNormalSize = SizeOf(tess.normals);
+    d.m_pdNormals = DataOf(tess.normals);
+    d.m_uiWireIndexSize = SizeOf(tess.wire_indices);
+    d.m_puiWireIndexes = DataOf(tess.wire_indices);
+    d.m_uiTriangulatedIndexSize = SizeOf(tess.triangulated_indices);
+    d.m_puiTriangulatedIndexes = DataOf(tess.triangulated_indices);
+    d.m_uiFaceTessSize = SizeOf(t->faces);
+    d.m_psFaceTessData = DataOf(t->faces);
+    d.m_uiTextureCoordSize = SizeOf(tess.texture_coordinates);
+    d.m_pdTextureCoords = DataOf(tess.texture_coordinates);
+    return A3D_SUCCESS;
+  });
+}
