@@ -1,0 +1,195 @@
+// The plug-in's conversion core over the real A3DLIB.dll beside it: real PRC fixtures made by
+// other tools, and files from the test writer for what those tools never write (fans, strips,
+// placements, several file structures, cycles).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "A3DLibraryBinding.h"
+#include "LastError.h"
+#include "ModelTreeWalk.h"
+#include "prcwriter/builders.h"
+#include "prcwriter/face_builder.h"
+#include "prcwriter/model.h"
+#include "prcwriter/samples.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using MeshCounts = std::pair<int, int>;  // points, triangles
+
+class RealLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadA3DLibrary();
+    ASSERT_NE(module_, nullptr) << static_cast<const char*>(GetLastErrorMessage());
+    ASSERT_EQ(InitializeA3DLibrary(), 1) << static_cast<const char*>(GetLastErrorMessage());
+  }
+  void TearDown() override {
+    if (module_ != nullptr) {
+      TerminateA3DLibrary();
+      FreeA3DLibrary(module_);
+    }
+    if (!written_.empty()) {
+      fs::remove(written_);
+    }
+  }
+
+  int ConvertFile(const fs::path& path, ON_ClassArray<ON_Mesh>& meshes) {
+    return ConvertPrcFile(path.string().c_str(), meshes);
+  }
+  int ConvertModel(const prcwriter::Model& model, ON_ClassArray<ON_Mesh>& meshes) {
+    written_ = fs::temp_directory_path() /
+               ("marlin_real_library_" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".prc");
+    model.WriteFile(written_.string());
+    return ConvertFile(written_, meshes);
+  }
+  static std::vector<MeshCounts> Counts(const ON_ClassArray<ON_Mesh>& meshes) {
+    std::vector<MeshCounts> counts;
+    for (int i = 0; i < meshes.Count(); ++i) {
+      counts.emplace_back(meshes[i].VertexCount(), meshes[i].FaceCount());
+    }
+    return counts;
+  }
+  static std::string LastError() { return static_cast<const char*>(GetLastErrorMessage()); }
+
+  HMODULE module_ = nullptr;
+  fs::path written_;
+};
+
+TEST_F(RealLibraryTest, EveryPrcFixtureGivesItsMeshes) {
+  const struct {
+    const char* file;
+    std::vector<MeshCounts> meshes;
+  } cases[] = {
+      {"g01_tetra_mesh.prc", {{4, 4}}},
+      {"g02_cube_mesh.prc", {{8, 12}}},
+      {"g03_sphere_mesh.prc", {{1106, 2208}}},
+      {"g04_sphere_nurbs.prc", {}},
+      {"g05_param_surface_mesh.prc", {{3721, 7200}}},
+      {"g06_param_surface_patches.prc", {}},
+      {"g07_scene_multi.prc", {{4, 4}, {8, 12}, {6, 8}, {4, 4}}},
+      {"g10_mixed_items.prc", {{4, 4}}},
+      {"k02_mgl_surf_only.prc", {{1200, 2262}}},
+      {"spdf3d_outputTest_occt_libharu__obj7.prc", {{800, 1600}, {16, 32}}},
+      {"tharupdf_3d_demo_prc_and_u3d__obj4.prc", {}},
+  };
+  for (const auto& c : cases) {
+    ON_ClassArray<ON_Mesh> meshes;
+    EXPECT_EQ(ConvertFile(fs::path(MARLIN_PRC_FIXTURES) / c.file, meshes), 1)
+        << c.file << ": " << LastError();
+    EXPECT_EQ(Counts(meshes), c.meshes) << c.file;
+  }
+}
+
+TEST_F(RealLibraryTest, EveryFaceLayoutOfTheWriterExpandsAsWritten) {
+  // Two tessellations with every layout: one with normal entries, one without.
+  const prcwriter::Model model = prcwriter::LayoutsSample();
+  ON_ClassArray<ON_Mesh> meshes;
+  ASSERT_EQ(ConvertModel(model, meshes), 1) << LastError();
+  std::vector<std::array<int, 3>> expected;
+  for (const prcwriter::FaceSpec& face : prcwriter::LayoutFaces()) {
+    for (const auto& t : prcwriter::ExpectedTriangles(face)) {
+      expected.push_back({static_cast<int>(t[0]), static_cast<int>(t[1]), static_cast<int>(t[2])});
+    }
+  }
+  ASSERT_EQ(meshes.Count(), 2);
+  for (int m = 0; m < meshes.Count(); ++m) {
+    std::vector<std::array<int, 3>> actual;
+    for (int f = 0; f < meshes[m].FaceCount(); ++f) {
+      const ON_MeshFace& face = meshes[m].m_F[f];
+      actual.push_back({face.vi[0], face.vi[1], face.vi[2]});
+    }
+    EXPECT_EQ(actual, expected) << "mesh " << m;
+  }
+}
+
+// One triangle whose first point is the origin, so a mesh's first vertex shows where its
+// placements put it.
+uint32_t AddMarker(prcwriter::FileStructure& structure) {
+  prcwriter::Tess3D tess = prcwriter::MeshTess({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false, false);
+  prcwriter::AppendFace(tess, {.entities = {prcwriter::Triangles({{0, 1, 2}})}});
+  return structure.AddTessellation(tess);
+}
+
+TEST_F(RealLibraryTest, PlacementsComposeAcrossPrototypesFileStructuresAndFrames) {
+  prcwriter::Model model;
+  auto& shared = model.AddFileStructure();
+  auto& top = model.AddFileStructure();
+  // In the first file structure: a part whose item sits in a frame moved up by 5, instanced
+  // through a prototype that is itself moved by 100 in x.
+  const uint32_t frame = shared.AddCoordinateSystem(prcwriter::Translation(0, 0, 5));
+  const uint32_t part = shared.AddPart({.items = {prcwriter::PolyBrep(AddMarker(shared), frame)}});
+  const uint32_t prototype = shared.AddOccurrence(
+      {.part = part, .location = prcwriter::Cartesian{.origin = prcwriter::Vec3{100, 0, 0}}});
+  // In the second: two instances of that prototype, moved by -1 and +1 in y.
+  const uint32_t left = top.AddOccurrence(
+      {.prototype = shared.Ref(prototype), .location = prcwriter::Translation(0, -1, 0)});
+  const uint32_t right = top.AddOccurrence(
+      {.prototype = shared.Ref(prototype), .location = prcwriter::Translation(0, 1, 0)});
+  model.AddRoot(top.Ref(top.AddOccurrence({.sons = {left, right}})));
+
+  ON_ClassArray<ON_Mesh> meshes;
+  ASSERT_EQ(ConvertModel(model, meshes), 1) << LastError();
+  ASSERT_EQ(meshes.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const ON_3fPoint& p = meshes[i].m_V[0];
+    EXPECT_EQ(p.x, 100.0f);
+    EXPECT_EQ(p.y, i == 0 ? -1.0f : 1.0f);
+    EXPECT_EQ(p.z, 5.0f);
+  }
+}
+
+TEST_F(RealLibraryTest, SetChildrenAreVisitedInTheirFrames) {
+  prcwriter::Model model;
+  auto& structure = model.AddFileStructure();
+  const uint32_t up = structure.AddCoordinateSystem(prcwriter::Translation(0, 0, 7));
+  const uint32_t a = AddMarker(structure);
+  const uint32_t b = AddMarker(structure);
+  const uint32_t part = structure.AddPart(
+      {.items = {prcwriter::Set({prcwriter::PolyBrep(a), prcwriter::PolyBrep(b, up)}, "set", up)}});
+  model.AddRoot(structure.Ref(structure.AddOccurrence({.part = part})));
+
+  ON_ClassArray<ON_Mesh> meshes;
+  ASSERT_EQ(ConvertModel(model, meshes), 1) << LastError();
+  ASSERT_EQ(meshes.Count(), 2);
+  EXPECT_EQ(meshes[0].m_V[0].z, 7.0f);   // the set's frame
+  EXPECT_EQ(meshes[1].m_V[0].z, 14.0f);  // the set's frame, then the child's
+}
+
+TEST_F(RealLibraryTest, FilesTheConversionRefuses) {
+  const struct {
+    const char* name;
+    prcwriter::Model model;
+    const char* message;
+  } cases[] = {
+      {"cycle", prcwriter::CycleSample(), "Invalid product occurence tree [Cyclic reference]"},
+      {"wire and markup", prcwriter::OtherTessellationsSample(), "Unsupported tesselation type"},
+  };
+  for (const auto& c : cases) {
+    ON_ClassArray<ON_Mesh> meshes;
+    EXPECT_EQ(ConvertModel(c.model, meshes), 0) << c.name;
+    EXPECT_EQ(LastError(), c.message) << c.name;
+  }
+
+  ON_ClassArray<ON_Mesh> meshes;
+  const fs::path truncated = fs::temp_directory_path() / "marlin_real_library_truncated.prc";
+  {
+    const fs::path source = fs::path(MARLIN_PRC_FIXTURES) / "g02_cube_mesh.prc";
+    fs::copy_file(source, truncated, fs::copy_options::overwrite_existing);
+    fs::resize_file(truncated, fs::file_size(source) / 2);
+  }
+  EXPECT_EQ(ConvertFile(truncated, meshes), 0);
+  EXPECT_EQ(LastError(), "Unable to load model file");
+  EXPECT_EQ(ConvertFile("C:\\no\\such\\MRVTemp.prc", meshes), 0);
+  EXPECT_EQ(LastError(), "Unable to load model file");
+  fs::remove(truncated);
+}
+
+}  // namespace
