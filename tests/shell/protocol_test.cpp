@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HostTables.h"
+#include "MarlinApp.h"
 #include "PlugInMain.h"
 #include "ShellFixture.h"
 
@@ -253,6 +254,19 @@ TEST(Handshake, RefusesAnotherHandshakeVersion) {
   EXPECT_FALSE(HostHandshake(0x10000, &record));
   EXPECT_EQ(record.extensionName, ASAtomNull);
   EXPECT_EQ(record.initCallback, nullptr);
+}
+
+}  // namespace
+}  // namespace marlin::test
+
+namespace marlin::test {
+namespace {
+
+TEST(MarlinApp, TheModuleHasItsApplicationObjectBeforePlugInMainRuns) {
+  // Built when the module was loaded, with no application name.
+  ASSERT_NE(AfxGetApp(), nullptr);
+  EXPECT_NE(dynamic_cast<CMarlinApp*>(AfxGetApp()), nullptr);
+  EXPECT_EQ(AfxGetApp()->m_pszAppName, nullptr);
 }
 
 }  // namespace
