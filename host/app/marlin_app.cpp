@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "command_line.h"
 #include "desktop_answers.h"
@@ -92,66 +93,65 @@ int OpenDocument(Host& host, const Options& options) {
   return kExitDocument;
 }
 
-// Picks a menu item or tool button by name as the user would ("button:NAME" or "item:NAME"
-// say which; a plain name prefers the menu item). False when there is none, it is disabled,
-// or it has no procedure.
-bool Pick(Host& host, const std::string& spec) {
-  std::string name = spec;
+// A pick as named on the command line: "button:NAME" or "item:NAME" say which kind of
+// element; a plain name prefers the menu item.
+struct PickSpec {
+  std::string name;
   bool items = true;
   bool buttons = true;
-  if (name.rfind("button:", 0) == 0) {
-    name.erase(0, 7);
-    items = false;
-  } else if (name.rfind("item:", 0) == 0) {
-    name.erase(0, 5);
-    buttons = false;
+};
+
+PickSpec ParsePickSpec(const std::string& spec) {
+  if (spec.rfind("button:", 0) == 0) {
+    return PickSpec{spec.substr(7), false, true};
   }
-  ProcBinding execute;
-  ProcBinding compute_enabled;
-  bool found = false;
-  if (items) {
-    auto matches = host.ui.FindItems(name);
+  if (spec.rfind("item:", 0) == 0) {
+    return PickSpec{spec.substr(5), true, false};
+  }
+  return PickSpec{spec, true, true};
+}
+
+// The execute and compute-enabled procedures of the element, or nullopt when there is none.
+std::optional<std::pair<ProcBinding, ProcBinding>> FindElement(Host& host, const PickSpec& spec) {
+  if (spec.items) {
+    auto matches = host.ui.FindItems(spec.name);
     if (!matches.empty()) {
-      execute = matches.front()->execute;
-      compute_enabled = matches.front()->compute_enabled;
-      found = true;
+      return std::make_pair(matches.front()->execute, matches.front()->compute_enabled);
     }
   }
-  if (!found && buttons) {
-    if (ToolButton* button = host.ui.FindButton(name)) {
-      execute = button->execute;
-      compute_enabled = button->compute_enabled;
-      found = true;
+  if (spec.buttons) {
+    if (ToolButton* button = host.ui.FindButton(spec.name)) {
+      return std::make_pair(button->execute, button->compute_enabled);
     }
   }
-  if (!found) {
+  return std::nullopt;
+}
+
+// Picks a menu item or tool button as the user would. False when there is none, it is
+// disabled, or it has no procedure of the host's making.
+bool Pick(Host& host, const std::string& spec) {
+  auto element = FindElement(host, ParsePickSpec(spec));
+  if (!element) {
     std::fprintf(stderr, "marlin: there is no menu item or button %s\n", spec.c_str());
     return false;
   }
-  if (!host.IsEnabled(compute_enabled)) {
+  if (!host.IsEnabled(element->second)) {
     std::fprintf(stderr, "marlin: %s is disabled\n", spec.c_str());
     return false;
   }
   host.trace.Line("pick " + spec);
-  return host.RunExecute(execute);
+  return host.RunExecute(element->first);
 }
 
-// The first of the names that exists, picked.
-bool PickFirst(Host& host, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    std::string spec = name;
-    const std::string bare =
-        spec.substr(spec.find(':') != std::string::npos &&
-                            (spec.rfind("button:", 0) == 0 || spec.rfind("item:", 0) == 0)
-                        ? spec.find(':') + 1
-                        : 0);
-    const bool is_button = spec.rfind("button:", 0) == 0;
-    if ((is_button && host.ui.FindButton(bare) != nullptr) ||
-        (!is_button && !host.ui.FindItems(bare).empty())) {
+// Picks the first of the elements that exists: the plug-in menu's item, or the host-menu
+// entry or button that runs the same command when the menu could not be made.
+bool PickFirst(Host& host, std::initializer_list<const char*> specs) {
+  for (const char* spec : specs) {
+    if (FindElement(host, ParsePickSpec(spec))) {
       return Pick(host, spec);
     }
   }
-  std::fprintf(stderr, "marlin: the plug-in has left no element for this command\n");
+  std::fprintf(stderr, "marlin: the plug-in has left no menu item or button for this command\n");
   return false;
 }
 
