@@ -34,18 +34,39 @@ std::uint32_t BitReader::read_bits(unsigned count) {
   if (count > bits_left()) {
     fail_truncated();
   }
+  if (count == 0) {
+    return 0;
+  }
+  if (has_word()) {
+    const std::uint32_t value = static_cast<std::uint32_t>(peek_word() >> (64 - count));
+    position_ += count;
+    return value;
+  }
   std::uint32_t value = 0;
-  // Whole bytes at a time when aligned, bit by bit otherwise.
   while (count > 0) {
     const unsigned offset = position_ & 7;
     const unsigned take = std::min(count, 8 - offset);
     const std::uint8_t byte = data_[position_ >> 3];
     const unsigned bits = (byte >> (8 - offset - take)) & ((1u << take) - 1);
-    value = (take == 32 ? 0 : value << take) | bits;
+    value = (value << take) | bits;
     position_ += take;
     count -= take;
   }
   return value;
+}
+
+std::uint64_t BitReader::peek_word() const {
+  // Nine bytes hold the 64 bits from any bit offset; has_word() guarantees they exist.
+  const std::uint8_t* p = data_.data() + (position_ >> 3);
+  std::uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) {
+    word = (word << 8) | p[i];
+  }
+  const unsigned offset = position_ & 7;
+  if (offset != 0) {
+    word = (word << offset) | (p[8] >> (8 - offset));
+  }
+  return word;
 }
 
 std::uint8_t BitReader::read_char() {
@@ -58,9 +79,27 @@ std::uint16_t BitReader::read_unsigned_short() {
   return static_cast<std::uint16_t>(low | (high << 8));
 }
 
-std::uint32_t BitReader::read_unsigned() {
+// Reads the continuation-bit groups of an (Unsigned)Integer: the value and its byte count.
+std::uint32_t BitReader::read_groups(unsigned& bytes) {
   std::uint32_t value = 0;
-  unsigned bytes = 0;
+  bytes = 0;
+  if (has_word()) {
+    // At most four groups of 9 bits and the final 0 bit: all within one peeked word.
+    std::uint64_t word = peek_word();
+    unsigned used = 0;
+    while (word >> 63) {
+      if (bytes == 4) {
+        position_ += used;
+        fail("integer longer than 32 bits");
+      }
+      value |= static_cast<std::uint32_t>((word >> 55) & 0xFF) << (8 * bytes);
+      ++bytes;
+      word <<= 9;
+      used += 9;
+    }
+    position_ += used + 1;
+    return value;
+  }
   while (read_bit()) {
     if (bytes == 4) {
       fail("integer longer than 32 bits");
@@ -71,16 +110,14 @@ std::uint32_t BitReader::read_unsigned() {
   return value;
 }
 
-std::int32_t BitReader::read_integer() {
-  std::uint32_t value = 0;
+std::uint32_t BitReader::read_unsigned() {
   unsigned bytes = 0;
-  while (read_bit()) {
-    if (bytes == 4) {
-      fail("integer longer than 32 bits");
-    }
-    value |= static_cast<std::uint32_t>(read_char()) << (8 * bytes);
-    ++bytes;
-  }
+  return read_groups(bytes);
+}
+
+std::int32_t BitReader::read_integer() {
+  unsigned bytes = 0;
+  std::uint32_t value = read_groups(bytes);
   if (bytes > 0 && bytes < 4 && (value >> (8 * bytes - 1)) & 1) {
     value |= ~std::uint32_t{0} << (8 * bytes);  // sign-extend from the last byte read
   }

@@ -277,12 +277,26 @@ double BitReader::read_double() {
   const Trie& codes = trie();
   std::int32_t node = 0;
   unsigned length = 0;
-  while (codes.nodes[node].kind == Trie::Kind::Inner) {
-    const std::int32_t next = codes.nodes[node].child[read_bit() ? 1 : 0];
-    if (next < 0 || ++length > kMaxCodeLength) {
-      fail("invalid compressed double code");
+  if (has_word()) {
+    std::uint64_t word = peek_word();
+    while (codes.nodes[node].kind == Trie::Kind::Inner) {
+      const std::int32_t next = codes.nodes[node].child[word >> 63];
+      word <<= 1;
+      if (next < 0 || ++length > kMaxCodeLength) {
+        position_ += length;
+        fail("invalid compressed double code");
+      }
+      node = next;
     }
-    node = next;
+    position_ += length;
+  } else {
+    while (codes.nodes[node].kind == Trie::Kind::Inner) {
+      const std::int32_t next = codes.nodes[node].child[read_bit() ? 1 : 0];
+      if (next < 0 || ++length > kMaxCodeLength) {
+        fail("invalid compressed double code");
+      }
+      node = next;
+    }
   }
   const Trie::Node& entry = codes.nodes[node];
   std::uint64_t bits = 0;

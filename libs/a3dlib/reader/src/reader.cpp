@@ -1,7 +1,6 @@
 #include "prc/reader.h"
 
 #include <fstream>
-#include <iterator>
 #include <new>
 
 #include "file_layout.h"
@@ -72,13 +71,23 @@ Expected<File> read_file(std::span<const std::uint8_t> bytes) {
 }
 
 Expected<File> read_file(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
+  std::ifstream stream(path, std::ios::binary | std::ios::ate);
   if (!stream) {
     return Error{"cannot open " + path.string()};
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                  std::istreambuf_iterator<char>());
-  if (stream.bad()) {
+  const std::streamoff size = stream.tellg();
+  if (size < 0) {
+    return Error{"cannot read " + path.string()};
+  }
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    return Error{"out of memory while reading " + path.string()};
+  }
+  stream.seekg(0);
+  stream.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (!stream) {
     return Error{"cannot read " + path.string()};
   }
   return read_file(std::span<const std::uint8_t>(bytes));

@@ -46,6 +46,11 @@ class BitReader {
   [[noreturn]] void fail_truncated() const;
 
  private:
+  // Whether 64 bits can be peeked at the current position (all but the last bytes).
+  bool has_word() const { return (position_ >> 3) + 9 <= data_.size(); }
+  std::uint64_t peek_word() const;
+  std::uint32_t read_groups(unsigned& bytes);
+
   std::span<const std::uint8_t> data_;
   std::size_t position_ = 0;
   std::string section_;
