@@ -67,7 +67,9 @@ struct ExtensionCase {
   const char* path;
 };
 
-void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+  *os << '"' << c.typed << '"';
+}
 
 class DefaultExtensionTest : public testing::TestWithParam<ExtensionCase> {};
 
