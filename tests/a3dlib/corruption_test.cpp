@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -183,6 +184,31 @@ TEST(Corruption, DeclaredCountsBeyondTheDataFailBeforeAllocating) {
   const std::string reason = read_section(Kind::kTessellation, data);
   EXPECT_NE(reason.find("tessellation count 4294967295 exceeds the data left"), std::string::npos)
       << reason;
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs on which the fuzz targets once failed: "file-*" are whole files, "section-*" an
+// inflated section behind a selector byte (0 globals, 1 tree, 2 tessellation, 3 model file).
+TEST(Corruption, FuzzRegressionsReadOrFail) {
+  const std::filesystem::path folder = std::filesystem::path(PRC_FUZZ_REGRESSION_DIR);
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = prc_test::read_bytes(entry.path());
+    if (name.rfind("file-", 0) == 0) {
+      expect_loads_or_fails(bytes, name);
+      ++count;
+    } else if (name.rfind("section-", 0) == 0 && !bytes.empty()) {
+      const auto data = std::span<const std::uint8_t>(bytes).subspan(1);
+      read_section(static_cast<Kind>(bytes[0] % 4), data);
+      ++count;
+    }
+  }
+  EXPECT_GT(count, 0u);
 }
 
 }  // namespace

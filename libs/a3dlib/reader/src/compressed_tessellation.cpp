@@ -29,6 +29,9 @@ class PayloadReader {
   }
 
   std::uint32_t number(unsigned width) {
+    if (width > 32) {
+      owner_.fail("Huffman array field wider than 32 bits");
+    }
     std::uint32_t value = 0;
     for (unsigned i = 0; i < width; ++i) {
       value |= static_cast<std::uint32_t>(bit()) << i;
@@ -215,6 +218,9 @@ Tess3DCompressed read_compressed_tessellation_body(SectionReader& r) {
     in.read_char();                                          // recalculation flags
   } else {
     const std::uint8_t angle_bits = in.read_char();
+    if (angle_bits > 16) {  // the angles are a ShortArray
+      in.fail("invalid normal angle bit count " + std::to_string(angle_bits));
+    }
     const std::uint32_t binary_size = in.read_unsigned();
     skip_bools(in, binary_size);
     read_huffman_array(r, std::max<unsigned>(angle_bits, 1), false, true, true);
