@@ -160,19 +160,17 @@ Document::Annotation& Document::GetAnnotation(Page& page, int index) {
   if (!slot) {
     slot = std::make_unique<Annotation>(
         Annotation{&page, page.object.getKey("/Annots").getArrayItem(index)});
+    annotation_handles_.insert(slot.get());
   }
   return *slot;
 }
 
 Document::Annotation* Document::FindAnnotation(PDAnnot handle) {
-  for (auto& [index, page] : acquired_pages_) {
-    for (auto& annotation : page->annotations) {
-      if (annotation && reinterpret_cast<const void*>(annotation.get()) == handle) {
-        return annotation.get();
-      }
-    }
+  const void* key = handle;
+  if (annotation_handles_.count(key) == 0) {
+    return nullptr;
   }
-  return nullptr;
+  return static_cast<Annotation*>(const_cast<void*>(key));
 }
 
 CosObj Document::Register(QPDFObjectHandle object) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ class Document {
   std::vector<QPDFObjectHandle> objects_;
   std::map<QPDFObjGen, ASUns32> indirect_indices_;
   std::vector<std::unique_ptr<Stream>> streams_;
+  // Every annotation handed out, for checking handles without a walk over the pages.
+  std::unordered_set<const void*> annotation_handles_;
   char av_anchor_ = 0;
   char pd_anchor_ = 0;
 };
