@@ -52,7 +52,7 @@ std::string FiltersOf(QPDFObjectHandle stream) {
 
 std::string LastWarning(QPDF& qpdf) {
   std::vector<QPDFExc> warnings = qpdf.getWarnings();
-  return warnings.empty() ? std::string() : std::string(warnings.back().what());
+  return warnings.empty() ? std::string() : warnings.back().getMessageDetail();
 }
 
 }  // namespace
@@ -239,7 +239,9 @@ ASStm Document::OpenStream(QPDFObjectHandle stream, CosStreamOpenMode mode,
   bool attempted = false;
   bool ok = false;
   try {
-    ok = stream.pipeStreamData(&pipeline, &attempted, 0, level, true);
+    // Warnings stay on: the document keeps them (without printing them), and the last one
+    // says what went wrong.
+    ok = stream.pipeStreamData(&pipeline, &attempted, 0, level, false);
   } catch (const std::exception& error) {
     throw HostError(cosErrReadError, "The data of the stream in " + object_name +
                                          " cannot be read: " + error.what());
