@@ -289,6 +289,7 @@ int RunMarlin(const std::vector<std::string>& args) {
     std::fprintf(stderr, "marlin: %s\n", error.c_str());
     return kExitFailed;
   }
+  private_dir->RemoveOnSignal();
   PointTempAt(options.temp_dir.value_or(private_dir->path()));
   try {
     const int status = RunCommand(options, private_dir->path());

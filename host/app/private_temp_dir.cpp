@@ -1,6 +1,9 @@
 #include "private_temp_dir.h"
 
+#include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +11,23 @@
 #include <system_error>
 
 namespace marlin::host {
+namespace {
+
+// Prepared before any signal can arrive: a handler may only use async-signal-safe calls.
+char g_signal_dir[PATH_MAX] = "";
+char g_signal_file[PATH_MAX] = "";
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveDirAndResignal(int signal_number) {
+  if (g_signal_dir[0] != '\0') {
+    ::unlink(g_signal_file);
+    ::rmdir(g_signal_dir);
+  }
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+}  // namespace
 
 std::optional<PrivateTempDir> PrivateTempDir::Create(std::string& error) {
   const char* base = std::getenv("TMPDIR");
@@ -25,7 +45,28 @@ PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::mov
   other.path_.clear();
 }
 
+void PrivateTempDir::RemoveOnSignal() {
+  const std::string file = path_ + "/MRVTemp.prc";
+  if (file.size() >= sizeof g_signal_file) {
+    return;
+  }
+  std::memcpy(g_signal_dir, path_.c_str(), path_.size() + 1);
+  std::memcpy(g_signal_file, file.c_str(), file.size() + 1);
+  struct sigaction action {};
+  action.sa_handler = &RemoveDirAndResignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kCleanupSignals) {
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
 PrivateTempDir::~PrivateTempDir() {
+  if (!path_.empty() && path_ == g_signal_dir) {
+    for (int signal_number : kCleanupSignals) {
+      ::signal(signal_number, SIG_DFL);
+    }
+    g_signal_dir[0] = '\0';
+  }
   if (!path_.empty()) {
     std::error_code ignored;
     // remove_all does not follow symbolic links: only what lies in the directory goes.

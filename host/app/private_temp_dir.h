@@ -22,6 +22,10 @@ class PrivateTempDir {
 
   const std::string& path() const { return path_; }
 
+  // On SIGINT, SIGTERM or SIGHUP, removes the plug-in's temporary file and the directory
+  // before the signal ends the process (the destructor does not run then).
+  void RemoveOnSignal();
+
  private:
   explicit PrivateTempDir(std::string path) : path_(std::move(path)) {}
   std::string path_;

@@ -1,6 +1,10 @@
 // The real `marlin` program, driven as a user drives it, with the probe plug-in in the place
 // of Marlin.api.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +12,8 @@
 #include <regex>
 
 #include "run_program.h"
+
+extern char** environ;
 
 namespace marlin::host::testing {
 namespace {
@@ -215,6 +221,38 @@ TEST_F(MarlinCli, EachRunHasAPrivateTemporaryDirectoryRemovedAtExit) {
   ASSERT_EQ(run.status, 0) << run.err;
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.out, match, std::regex("temp (\\S+) mode 700\n"))) << run.out;
+  EXPECT_FALSE(fs::exists(match[1].str()));
+}
+
+TEST_F(MarlinCli, TheTemporaryDirectoryGoesAlsoWhenASignalEndsTheRun) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<std::string> args = {MARLIN_PROGRAM, "--plugin", MARLIN_PROBE_PLUGIN, "pick",
+                                   "Probe:Wait"};
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  std::string out;
+  char c = 0;
+  while (out.find("\n") == std::string::npos && ::read(pipe_fds[0], &c, 1) == 1)
+    out.push_back(c);
+  ::close(pipe_fds[0]);
+  std::smatch match;
+  const bool said = std::regex_search(out, match, std::regex("temp (\\S+) mode 700\n"));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(said) << out;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_FALSE(fs::exists(match[1].str()));
 }
 

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <marlin_desktop.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -209,6 +210,13 @@ ACCB1 void ACCB2 Temp(void*) {
   std::fflush(stdout);
 }
 
+// Says where `temp` is, then waits to be ended by a signal.
+ACCB1 void ACCB2 Wait(void* data) {
+  Temp(data);
+  for (int i = 0; i < 30; ++i)
+    ::sleep(1);
+}
+
 ACCB1 void ACCB2 Version(void*) {
   AVTVersionNumPart major = 0, minor = 0;
   AVAppGetVersion(&major, &minor);
@@ -249,6 +257,7 @@ ACCB1 ASBool ACCB2 Init() {
   AddItem(menu, "Unhandled", "Probe:Unhandled", reinterpret_cast<void*>(&Unhandled), 3);
   AddItem(menu, "Temp", "Probe:Temp", reinterpret_cast<void*>(&Temp), 4);
   AddItem(menu, "Version", "Probe:Version", reinterpret_cast<void*>(&Version), 5);
+  AddItem(menu, "Wait", "Probe:Wait", reinterpret_cast<void*>(&Wait), 6);
   AVMenubarAddMenu(AVAppGetMenubar(), menu, 8);
   return true;
 }
