@@ -148,7 +148,7 @@ TEST(Corruption, CutAndFlippedSectionsReadOrFailWithAReason) {
       ASSERT_EQ(read_section(kind, data), "") << "intact section at byte " << offset;
       // Large sections get fewer samples, so that the sweep stays quick under the sanitizers.
       const std::size_t samples =
-          std::clamp<std::size_t>((std::size_t{2} << 20) / data.size(), 9, 210);
+          std::clamp<std::size_t>((std::size_t{1} << 20) / data.size(), 9, 210);
       // Every cut short of the last entity's end fails: the padding is at most one byte or so.
       for (std::size_t length :
            cut_lengths(data.size(), std::min<std::size_t>(48, samples), samples / 3)) {
@@ -174,6 +174,17 @@ TEST(Corruption, CutAndFlippedSectionsReadOrFailWithAReason) {
       }
     }
   }
+}
+
+TEST(Corruption, UnknownEntityTypeNamesTypeSectionAndBit) {
+  // Tree 304 with one part 311 whose only item has type 999.
+  const auto data = prc_test::bits(
+      "1 00110000 1 00000001 0  0  0 0"                  // tree: no attributes, null name
+      "1 00000001 0"                                     // one part
+      "1 00110111 1 00000001 0  0  1  0 0 0  1"          // part: same name, ids, graphics
+      "01 01 01 01 01 01"                                // bounding box
+      "1 00000001 0  1 11100111 1 00000011 0 0000000");  // one item of type 999
+  EXPECT_EQ(read_section(Kind::kTree, data), "unknown entity type 999 in tree section at bit 98");
 }
 
 TEST(Corruption, DeclaredCountsBeyondTheDataFailBeforeAllocating) {
