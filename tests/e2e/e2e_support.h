@@ -1,0 +1,69 @@
+// Running the installed program as a user does, and judging what it wrote.
+#ifndef MARLIN_TESTS_E2E_E2E_SUPPORT_H
+#define MARLIN_TESTS_E2E_E2E_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "prc_meshes.h"
+
+namespace marlin::e2e {
+
+namespace fs = std::filesystem;
+
+// A directory holding `marlin`, its modules and plug_ins/ (the build's, or a copy).
+struct Installation {
+  fs::path bin;
+  fs::path program() const { return bin / "marlin"; }
+};
+
+Installation BuiltInstallation();
+// A copy of the built installation at `where`, without the module `left_out`.
+Installation CopyInstallationWithout(const fs::path& where, const std::string& left_out);
+
+struct MarlinRun {
+  int status = -1;  // -1: the program did not exit normally (a crash)
+  std::string out;
+  std::string err;
+  std::vector<std::string> alerts;  // the texts of the note alerts, in order
+};
+
+MarlinRun RunMarlin(const Installation& installation, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {});
+
+fs::path FixturePdf(const std::string& name);
+fs::path FixturePrc(const std::string& name);
+std::string ReadWholeFile(const fs::path& file);
+void WriteWholeFile(const fs::path& file, const std::string& data);
+// Lines of `text` that contain `part`.
+int CountLines(const std::string& text, const std::string& part);
+
+// VTK's reader, in its own process, reads `file` without a message as one polydata dataset
+// (ASCII or BINARY as asked) whose points and triangles are exactly the meshes', one after
+// the other, and whose "mesh_id" cell array numbers each triangle's mesh.
+::testing::AssertionResult VtkFileHolds(const fs::path& file,
+                                        const std::vector<ExpectedMesh>& meshes, bool ascii);
+
+// A test's own directory with a temporary directory for the plug-in in it; after each test
+// the temporary directory must be empty again (the temporary PRC file never remains).
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // `marlin export PDF -o OUT --temp-dir TEMP` plus `extra`.
+  MarlinRun Export(const fs::path& pdf, const fs::path& output,
+                   const std::vector<std::string>& extra = {},
+                   const std::vector<std::string>& env = {},
+                   const Installation& installation = BuiltInstallation());
+
+  fs::path dir_;
+  fs::path temp_;
+};
+
+}  // namespace marlin::e2e
+
+#endif  // MARLIN_TESTS_E2E_E2E_SUPPORT_H
