@@ -256,6 +256,32 @@ TEST_F(MarlinCli, TheTemporaryDirectoryGoesAlsoWhenASignalEndsTheRun) {
   EXPECT_FALSE(fs::exists(match[1].str()));
 }
 
+TEST_F(MarlinCli, TempCanPointAtAGivenDirectoryWhichIsLeftInPlace) {
+  ProgramRun run = Marlin({"--temp-dir", dir_.string(), "pick", "Probe:Temp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find(" mode")), "temp " + dir_.string());
+  EXPECT_TRUE(fs::exists(dir_ / "MRVTemp.prc"));
+}
+
+TEST_F(MarlinCli, UserInterfaceFaultsAsTheSwitchesSay) {
+  ProgramRun no_menu =
+      Marlin({"--fail-menu-new", "*", "--no-tool-button", "endToolsGroup", "menus"});
+  EXPECT_EQ(no_menu.status, 1);
+  EXPECT_EQ(no_menu.err, "marlin: alert: Unable to create the probe menu\n");
+  EXPECT_EQ(no_menu.out.find("Probe:Menu"), std::string::npos);
+  EXPECT_EQ(no_menu.out.find("endToolsGroup"), std::string::npos);
+  EXPECT_TRUE(
+      std::regex_search(no_menu.out, std::regex("button Find enabled\n\\d+ button Probe:Button")))
+      << no_menu.out;
+
+  ProgramRun no_item =
+      Marlin({"--fail-menu-item", "Probe:Walk", "--no-host-menu", "AboutExtensions", "menus"});
+  EXPECT_EQ(no_item.status, 0) << no_item.err;
+  EXPECT_EQ(no_item.out.find("Probe:Walk"), std::string::npos);
+  EXPECT_NE(no_item.out.find("1 item Probe:Alert"), std::string::npos) << no_item.out;
+  EXPECT_EQ(no_item.out.find("AboutExtensions"), std::string::npos);
+}
+
 TEST_F(MarlinCli, A2048ByteStreamIsReadAs1024Then1024Then0) {
   ProgramRun run = Marlin({"--open", Fixture("h01_prc_2048_bytes.pdf"), "pick", "Probe:Walk"});
   ASSERT_EQ(run.status, 0) << run.err;
