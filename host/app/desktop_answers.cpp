@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "stage_clock.h"
+
 extern char** environ;
 
 namespace marlin::host {
@@ -134,6 +136,7 @@ std::optional<std::string> CommandLineDesktop::ChooseSaveFile(
     }
     record_.chosen_path = path;
     record_.target_before = StatTarget(path);
+    StageClock::Instance().Mark("save dialog answered");
     return path;
   } catch (...) {
     record_.save_cancelled = true;
@@ -146,6 +149,7 @@ std::optional<int> CommandLineDesktop::Choose(const std::string& title, const st
                                               int default_index) noexcept {
   try {
     ++record_.option_dialogs;
+    StageClock::Instance().Mark("options dialog");
     if (answers_.cancel_options || choices.empty()) {
       record_.options_cancelled = true;
       return std::nullopt;

@@ -13,6 +13,7 @@
 #include "menu_listing.h"
 #include "plugin_session.h"
 #include "private_temp_dir.h"
+#include "stage_clock.h"
 #include "target_state.h"
 #include "vtk_summary.h"
 
@@ -163,7 +164,9 @@ int Finish(const Host& host, int errors_before, bool ran) {
 
 int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) {
   const std::size_t alerts_before = host.alerts().size();
+  StageClock::Instance().Mark("export picked");
   const bool ran = PickFirst(host, {"item:ADBE:Marlin_Export", "button:ADBE:Marlin"});
+  StageClock::Instance().Mark("export returned");
   const DesktopRecord& record = desktop.record();
   if (!ran) {
     return kExitFailed;
@@ -269,6 +272,7 @@ int RunCommand(const Options& options, const std::string& private_dir) {
 }  // namespace
 
 int RunMarlin(const std::vector<std::string>& args) {
+  StageClock::Instance().Mark("start");
   ParseResult parsed = ParseCommandLine(args);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "marlin: %s\n\n%s", parsed.error.c_str(), UsageText().c_str());

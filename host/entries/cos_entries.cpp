@@ -2,6 +2,7 @@
 #include "CosProcs.h"
 #include "entry_points.h"
 #include "guard_entry.h"
+#include "stage_clock.h"
 
 namespace marlin::host {
 namespace {
@@ -102,8 +103,10 @@ ACCB1 ASStm ACCB2 StreamOpenStm(CosObj stream, CosStreamOpenMode mode) {
           std::string("A stream was expected, but the object is ") + TypeName(TypeOf(object)));
     }
     Document& document = host.DocumentOf(stream);
+    StageClock::Instance().Mark("stream open");
     ASStm opened = document.OpenStream(object, mode, host.settings().spill_directory,
                                        host.settings().stream_memory_limit);
+    StageClock::Instance().Mark("stream opened");
     if (host.trace.enabled()) {
       host.trace.Line("CosStreamOpenStm object " + std::to_string(object.getObjectID()) + " mode " +
                       std::to_string(mode) + " -> " +

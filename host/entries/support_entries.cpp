@@ -5,6 +5,7 @@
 #include "ASProcs.h"
 #include "entry_points.h"
 #include "guard_entry.h"
+#include "stage_clock.h"
 
 namespace marlin::host {
 namespace {
@@ -19,7 +20,12 @@ ACCB1 ASTCount ACCB2 StmRead(char* ptr, ASTCount item_size, ASTCount item_count,
     if (wanted > 0 && ptr == nullptr) {
       throw HostError(genErrBadParm, "ASStmRead was given no buffer");
     }
+    StageClock& clock = StageClock::Instance();
+    const auto start = clock.enabled() ? clock.Now() : std::chrono::steady_clock::time_point();
     const std::size_t got = stream.data.Read({ptr, static_cast<std::size_t>(wanted)});
+    if (clock.enabled()) {
+      clock.AddRead(start, got);
+    }
     const auto items = static_cast<ASTCount>(got / static_cast<std::size_t>(item_size));
     if (host.trace.enabled()) {
       host.trace.Line("ASStmRead " + std::to_string(wanted) + " -> " + std::to_string(got));
@@ -32,6 +38,7 @@ ACCB1 void ACCB2 StmClose(ASStm stm) {
   GuardVoidEntry([&](Host& host) {
     Document::Stream& stream = host.CheckStream(stm);
     host.trace.Line("ASStmClose");
+    StageClock::Instance().MarkStreamClose();
     stream.document->CloseStream(stream);
   });
 }

@@ -1,0 +1,47 @@
+#include "stage_clock.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace marlin::host {
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+}  // namespace
+
+StageClock& StageClock::Instance() {
+  static StageClock clock;
+  return clock;
+}
+
+StageClock::StageClock() : origin_(std::chrono::steady_clock::now()) {
+  const char* setting = std::getenv("MARLIN_TIMINGS");
+  enabled_ = setting != nullptr && *setting != '\0' && *setting != '0';
+}
+
+void StageClock::Mark(const std::string& event) {
+  if (enabled_) {
+    std::fprintf(stderr, "marlin: timing: %.6f %s\n", Seconds(Now() - origin_), event.c_str());
+  }
+}
+
+void StageClock::AddRead(std::chrono::steady_clock::time_point start, std::size_t bytes) {
+  read_time_ += Now() - start;
+  read_bytes_ += bytes;
+  ++reads_;
+}
+
+void StageClock::MarkStreamClose() {
+  if (enabled_) {
+    Mark("stream close reads=" + std::to_string(reads_) + " bytes=" + std::to_string(read_bytes_) +
+         " read_seconds=" + std::to_string(Seconds(read_time_)));
+  }
+  read_time_ = {};
+  read_bytes_ = 0;
+  reads_ = 0;
+}
+
+}  // namespace marlin::host

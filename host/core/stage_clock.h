@@ -1,0 +1,37 @@
+// Opt-in timings of an export's stages as the host sees them (MARLIN_TIMINGS=1), for the
+// export benchmark: stream opens and closes, the time spent inside the stream reads, and the
+// dialogs, each a line "marlin: timing: SECONDS EVENT" on stderr, SECONDS counted from the
+// first use of the clock. Off, it costs one flag test per event.
+#ifndef MARLIN_HOST_CORE_STAGE_CLOCK_H
+#define MARLIN_HOST_CORE_STAGE_CLOCK_H
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace marlin::host {
+
+class StageClock {
+ public:
+  static StageClock& Instance();
+
+  bool enabled() const { return enabled_; }
+  std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+  void Mark(const std::string& event);
+  // A read that began at `start` and gave `bytes`; summed until the stream's close.
+  void AddRead(std::chrono::steady_clock::time_point start, std::size_t bytes);
+  // Marks the close of a stream with the reads' sum, and starts a new sum.
+  void MarkStreamClose();
+
+ private:
+  StageClock();
+  bool enabled_ = false;
+  std::chrono::steady_clock::time_point origin_;
+  std::chrono::steady_clock::duration read_time_{};
+  std::size_t read_bytes_ = 0;
+  std::size_t reads_ = 0;
+};
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_CORE_STAGE_CLOCK_H
