@@ -144,7 +144,8 @@ TEST(Corruption, CutAndFlippedSectionsReadOrFailWithAReason) {
         {Kind::kModelFile, layout.model_file_start},
     };
     for (const auto& [kind, offset] : sections) {
-      const std::vector<std::uint8_t> data = prc::inflate_section(bytes, offset, "test");
+      const prc::InflatedSection inflated = prc::inflate_section(bytes, offset, "test");
+      const std::vector<std::uint8_t> data(inflated.bytes().begin(), inflated.bytes().end());
       ASSERT_EQ(read_section(kind, data), "") << "intact section at byte " << offset;
       // Large sections get fewer samples, so that the sweep stays quick under the sanitizers.
       const std::size_t samples =

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "prc/error.h"
@@ -124,49 +126,64 @@ FileLayout read_layout(std::span<const std::uint8_t> file) {
   return layout;
 }
 
-std::vector<std::uint8_t> inflate_section(std::span<const std::uint8_t> file, std::uint32_t offset,
-                                          const char* section) {
+InflatedSection inflate_section(std::span<const std::uint8_t> file, std::uint32_t offset,
+                                const char* section) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) {
     throw FormatError("cannot start inflating");
   }
-  std::vector<std::uint8_t> out;
+  InflatedSection out;
+  std::size_t capacity = 0;
   const std::uint8_t* input = file.data() + offset;
   std::size_t input_left = file.size() - offset;
   int status = Z_OK;
-  std::size_t chunk = std::size_t{64} << 10;
   while (status == Z_OK) {
-    if (out.size() >= kMaxSectionBytes) {
-      inflateEnd(&stream);
-      throw FormatError(std::string("corrupt ") + section + " section (inflates beyond " +
-                        std::to_string(kMaxSectionBytes >> 20) + " MiB)");
+    if (out.size_ == capacity) {
+      if (capacity >= kMaxSectionBytes) {
+        inflateEnd(&stream);
+        throw FormatError(std::string("corrupt ") + section + " section (inflates beyond " +
+                          std::to_string(kMaxSectionBytes >> 20) + " MiB)");
+      }
+      const std::size_t grown =
+          std::min(kMaxSectionBytes, std::max<std::size_t>(std::size_t{64} << 10, capacity * 2));
+      auto* data = static_cast<std::uint8_t*>(std::realloc(out.data_.get(), grown));
+      if (data == nullptr) {
+        inflateEnd(&stream);
+        throw std::bad_alloc();
+      }
+      out.data_.release();
+      out.data_.reset(data);
+      capacity = grown;
     }
-    const std::size_t used = out.size();
-    chunk = std::min(chunk, kMaxSectionBytes - used);
-    out.resize(used + chunk);
     const uInt in_now = static_cast<uInt>(std::min<std::size_t>(input_left, 1u << 30));
+    const uInt out_now = static_cast<uInt>(std::min<std::size_t>(capacity - out.size_, 1u << 30));
     stream.next_in = const_cast<Bytef*>(input);
     stream.avail_in = in_now;
-    stream.next_out = out.data() + used;
-    stream.avail_out = static_cast<uInt>(chunk);
+    stream.next_out = out.data_.get() + out.size_;
+    stream.avail_out = out_now;
     status = inflate(&stream, Z_NO_FLUSH);
-    const std::size_t consumed = in_now - stream.avail_in;
-    input += consumed;
-    input_left -= consumed;
-    out.resize(used + (chunk - stream.avail_out));
+    input += in_now - stream.avail_in;
+    input_left -= in_now - stream.avail_in;
+    out.size_ += out_now - stream.avail_out;
     if (status == Z_BUF_ERROR && stream.avail_out != 0) {
       break;  // input ran out before the end of the stream
     }
     if (status == Z_BUF_ERROR) {
       status = Z_OK;
     }
-    chunk = std::min<std::size_t>(chunk * 2, std::size_t{64} << 20);
   }
   inflateEnd(&stream);
   if (status != Z_STREAM_END) {
     throw FormatError(std::string("corrupt ") + section + " section at byte " +
                       std::to_string(offset) + " (" +
                       (status == Z_BUF_ERROR ? "compressed data ends early" : "zlib error") + ")");
+  }
+  if (out.size_ < capacity && out.size_ > 0) {
+    // Give back the unused tail (shrinking in place).
+    if (auto* data = static_cast<std::uint8_t*>(std::realloc(out.data_.get(), out.size_))) {
+      out.data_.release();
+      out.data_.reset(data);
+    }
   }
   return out;
 }

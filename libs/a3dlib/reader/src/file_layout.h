@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,8 +37,29 @@ enum class Section { kGlobals = 1, kTree = 2, kTessellation = 3 };
 
 FileLayout read_layout(std::span<const std::uint8_t> file);
 
+// An inflated section. Its buffer grows with realloc, which moves large blocks by remapping
+// pages rather than copying them, so inflating never holds two copies of a section.
+class InflatedSection {
+ public:
+  InflatedSection() = default;
+  std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void release() {
+    data_.reset();
+    size_ = 0;
+  }
+
+ private:
+  friend InflatedSection inflate_section(std::span<const std::uint8_t>, std::uint32_t, const char*);
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t, Free> data_;
+  std::size_t size_ = 0;
+};
+
 // Inflates the zlib stream starting at `offset` (up to its end marker).
-std::vector<std::uint8_t> inflate_section(std::span<const std::uint8_t> file, std::uint32_t offset,
-                                          const char* section);
+InflatedSection inflate_section(std::span<const std::uint8_t> file, std::uint32_t offset,
+                                const char* section);
 
 }  // namespace prc

@@ -9,16 +9,36 @@
 namespace prc {
 namespace {
 
-File read_all(std::span<const std::uint8_t> bytes) {
+struct FileStructureSections {
+  InflatedSection globals;
+  InflatedSection tree;
+  InflatedSection tessellation;
+};
+
+// Inflates every section first, so that the file's own bytes can go (when `owned` holds them)
+// before the model is built; each section is released once it has been read.
+File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
   const FileLayout layout = read_layout(bytes);
+  std::vector<FileStructureSections> sections(layout.file_structures.size());
+  for (std::size_t f = 0; f < sections.size(); ++f) {
+    const FileStructureLayout& fsl = layout.file_structures[f];
+    sections[f].globals = inflate_section(bytes, fsl.offsets[1], "globals");
+    sections[f].tree = inflate_section(bytes, fsl.offsets[2], "tree");
+    sections[f].tessellation = inflate_section(bytes, fsl.offsets[3], "tessellation");
+  }
+  InflatedSection model_file = inflate_section(bytes, layout.model_file_start, "model file");
+  if (owned != nullptr) {
+    std::vector<std::uint8_t>().swap(*owned);
+  }
+
   File file;
   file.minimal_version_for_read = layout.minimal_version_for_read;
   file.authoring_version = layout.authoring_version;
   file.uuid = layout.uuid;
   file.application_uuid = layout.application_uuid;
   file.file_structures.reserve(layout.file_structures.size());
-
-  for (const FileStructureLayout& fsl : layout.file_structures) {
+  for (std::size_t f = 0; f < sections.size(); ++f) {
+    const FileStructureLayout& fsl = layout.file_structures[f];
     FileStructure fs;
     fs.uuid = fsl.uuid;
     fs.application_uuid = fsl.application_uuid;
@@ -29,38 +49,34 @@ File read_all(std::span<const std::uint8_t> bytes) {
     // The globals section opens with the schemas that apply to the whole file structure.
     SchemaSet schemas(kReaderVersion);
     {
-      const std::vector<std::uint8_t> data = inflate_section(bytes, fsl.offsets[1], "globals");
-      SectionReader r(data, "globals", schemas, version);
+      SectionReader r(sections[f].globals.bytes(), "globals", schemas, version);
       schemas.read(r.in());
       read_globals_section(r, fs.globals);
+      sections[f].globals.release();
     }
     {
-      const std::vector<std::uint8_t> data = inflate_section(bytes, fsl.offsets[2], "tree");
-      SectionReader r(data, "tree", schemas, version);
+      SectionReader r(sections[f].tree.bytes(), "tree", schemas, version);
       read_tree_section(r, fs);
+      sections[f].tree.release();
     }
     {
-      const std::vector<std::uint8_t> data = inflate_section(bytes, fsl.offsets[3], "tessellation");
-      SectionReader r(data, "tessellation", schemas, version);
+      SectionReader r(sections[f].tessellation.bytes(), "tessellation", schemas, version);
       read_tessellation_section(r, fs);
+      sections[f].tessellation.release();
     }
     file.file_structures.push_back(std::move(fs));
   }
 
-  const std::vector<std::uint8_t> data =
-      inflate_section(bytes, layout.model_file_start, "model file");
   SchemaSet schemas(kReaderVersion);
-  SectionReader r(data, "model file", schemas, layout.authoring_version);
+  SectionReader r(model_file.bytes(), "model file", schemas, layout.authoring_version);
   schemas.read(r.in());
   read_model_file_section(r, file.model, file.file_structures.size());
   return file;
 }
 
-}  // namespace
-
-Expected<File> read_file(std::span<const std::uint8_t> bytes) {
+Expected<File> read_guarded(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
   try {
-    return read_all(bytes);
+    return read_all(bytes, owned);
   } catch (const FormatError& e) {
     return Error{e.what()};
   } catch (const std::bad_alloc&) {
@@ -68,6 +84,12 @@ Expected<File> read_file(std::span<const std::uint8_t> bytes) {
   } catch (const std::length_error&) {
     return Error{"out of memory while reading the PRC file"};
   }
+}
+
+}  // namespace
+
+Expected<File> read_file(std::span<const std::uint8_t> bytes) {
+  return read_guarded(bytes, nullptr);
 }
 
 Expected<File> read_file(const std::filesystem::path& path) {
@@ -90,7 +112,7 @@ Expected<File> read_file(const std::filesystem::path& path) {
   if (!stream) {
     return Error{"cannot read " + path.string()};
   }
-  return read_file(std::span<const std::uint8_t>(bytes));
+  return read_guarded(bytes, &bytes);
 }
 
 }  // namespace prc
