@@ -166,9 +166,15 @@ TEST(WrittenFiles, SchemasOfNewerWritersAreExecuted) {
                           {802, {19, 39, 1, 20, 15083, 3, 3, 21, 21}},
                           {303, {19, 39, 1, 20, 15083, 3, 21, 21}}};
   model.modelFileSchemas = {{301, {19, 20, 15083, 5, 21, 21}}};
-  model.schemaPayload[2] = "1000000010" "1000001110" "0";  // Integer 1, then 7 and 0
+  model.schemaPayload[2] =
+      "1000000010"
+      "1000001110"
+      "0";  // Integer 1, then 7 and 0
   model.schemaPayload[303] = "1001010100";
-  model.schemaPayload[301] = "1" "1000000010" "01011010";  // String "Z"
+  model.schemaPayload[301] =
+      "1"
+      "1000000010"
+      "01011010";  // String "Z"
   const prc::File file = load(model);
   ASSERT_EQ(file.file_structures.size(), 1u);
   EXPECT_EQ(file.file_structures[0].tessellations.size(), 3u);
@@ -202,6 +208,43 @@ TEST(WrittenFiles, PrcInfoReportsCyclesWithoutFollowingThem) {
   std::filesystem::remove(path);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_NE(out.find("\"cycle\":true"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+prcwriter::Model nested_sets(int depth) {
+  prcwriter::Model model;
+  prcwriter::FileStructure& fs = model.AddFileStructure();
+  prcwriter::Tess3D tess = prcwriter::MeshTess({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false, false);
+  prcwriter::AppendFace(tess, {.entities = {prcwriter::Triangles({{0, 1, 2}})}});
+  prcwriter::RepresentationItem item = prcwriter::PolyBrep(fs.AddTessellation(tess));
+  for (int i = 0; i < depth; ++i) {
+    item = prcwriter::Set({std::move(item)});
+  }
+  const std::uint32_t part = fs.AddPart({.items = {std::move(item)}});
+  model.AddRoot(fs.Ref(fs.AddOccurrence({.part = part})));
+  return model;
+}
+
+TEST(WrittenFiles, SetsNestOnlySoDeep) {
+  const prc::File file = load(nested_sets(40));
+  const prc::RepresentationItem* item = &file.file_structures.at(0).parts.at(0).items.at(0);
+  int depth = 0;
+  while (!item->children.empty()) {
+    item = &item->children[0];
+    ++depth;
+  }
+  EXPECT_EQ(depth, 40);
+  EXPECT_EQ(item->tessellation, 0u);
+
+  const std::vector<std::uint8_t> bytes = nested_sets(200).Write();
+  const auto deep = prc::read_file(std::span<const std::uint8_t>(bytes));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_NE(deep.error().reason.find("entities nested too deeply in tree section at bit"),
+            std::string::npos)
+      << deep.error().reason;
 }
 
 }  // namespace
