@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fake_a3d {
@@ -33,6 +34,10 @@ struct CoordinateSystem : Entity {
 };
 
 struct Face {
+  Face() = default;
+  Face(A3DUns16 f, A3DUns32 s, std::vector<A3DUns32> z, A3DUns32 t)
+      : flags(f), start(s), sizes(std::move(z)), textures_per_vertex(t) {}
+
   A3DUns16 flags = kA3DTessFaceDataTriangle;
   A3DUns32 start = 0;
   std::vector<A3DUns32> sizes;
