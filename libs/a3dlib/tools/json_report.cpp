@@ -67,7 +67,12 @@ void write_nodes(std::ostream& out, const prc::File& file,
 
 void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& node) {
   out << "{\"file_structure\":" << node.file_structure << ",\"occurrence\":" << node.index
-      << ",\"name\":" << json_string(node.name);
+      << ",\"name\":" << json_string(node.name) << ",\"location\":";
+  if (node.location != 0) {
+    out << node.location;
+  } else {
+    out << "null";
+  }
   if (node.cycle) {
     out << ",\"cycle\":true}";
     return;

@@ -25,6 +25,7 @@ class TreeBuilder {
     const prc::ProductOccurrence& po =
         file_.file_structures[at.file_structure].occurrences[at.occurrence];
     node.name = po.base.name;
+    node.location = po.location ? po.location->type : 0;
     if (po.part) {
       node.has_part = true;
       node.part = *po.part;

@@ -30,6 +30,7 @@ struct OccurrenceNode {
   std::size_t file_structure = 0;
   std::uint32_t index = 0;
   std::string name;
+  std::uint32_t location = 0;             // type of its placement (202 or 207), 0 = none
   bool cycle = false;                     // already on the path from the root: not followed again
   std::vector<OccurrenceNode> prototype;  // zero or one
   std::vector<OccurrenceNode> external_data;  // zero or one

@@ -34,6 +34,9 @@ void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& 
                 const std::string& indent, const char* role) {
   out << indent << role << "occurrence " << node.file_structure << '/' << node.index << ' '
       << quoted(node.name);
+  if (node.location != 0) {
+    out << ", placed (" << node.location << ")";
+  }
   if (node.cycle) {
     out << " (cycle, not followed)\n";
     return;
