@@ -74,6 +74,25 @@ TEST(Atoms, SameNameSameAtomAndBack) {
   EXPECT_STREQ(ASAtomGetString(a), "ADBE:Marlin");
 }
 
+TEST(Callbacks, OnlyForAnExtensionOfTheHostAndAProcedure) {
+  InstalledHost installed;
+  struct Proc {
+    static ACCB1 void ACCB2 Nothing(void*) {}
+  };
+  EXPECT_NE(ASCallbackCreate(gExtensionID, reinterpret_cast<void*>(&Proc::Nothing)), nullptr);
+  for (auto [extension, proc] :
+       {std::pair<ExtensionID, void*>{nullptr, reinterpret_cast<void*>(&Proc::Nothing)},
+        std::pair<ExtensionID, void*>{gExtensionID, nullptr}}) {
+    ASErrorCode caught = genErrNoError;
+    DURING
+    ASCallbackCreate(extension, proc);
+    HANDLER
+    caught = ERRORCODE;
+    END_HANDLER
+    EXPECT_EQ(caught, genErrBadParm);
+  }
+}
+
 TEST(Versions, HostVersionComesFromTheSettings) {
   HostSettings settings;
   settings.version_major = 10;
