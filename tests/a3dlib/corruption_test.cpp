@@ -188,6 +188,16 @@ TEST(Corruption, UnknownEntityTypeNamesTypeSectionAndBit) {
   EXPECT_EQ(read_section(Kind::kTree, data), "unknown entity type 999 in tree section at bit 98");
 }
 
+TEST(Corruption, SectionsSharingAStartAreRefused) {
+  // The tree offset (second of the six at byte 71) made equal to the globals offset.
+  std::vector<std::uint8_t> bytes = prc_test::read_bytes(prc_test::fixture("g01_tetra_mesh.prc"));
+  std::copy(bytes.begin() + 75, bytes.begin() + 79, bytes.begin() + 79);
+  const auto file = prc::read_file(std::span<const std::uint8_t>(bytes));
+  ASSERT_FALSE(file.ok());
+  EXPECT_NE(file.error().reason.find("two sections start at byte"), std::string::npos)
+      << file.error().reason;
+}
+
 TEST(Corruption, DeclaredCountsBeyondTheDataFailBeforeAllocating) {
   // A tessellation section announcing 2^32-1 tessellations in a few bytes: type 305, no
   // attributes, a new empty name, then the count.

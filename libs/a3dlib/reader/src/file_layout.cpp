@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -113,6 +114,19 @@ FileLayout read_layout(std::span<const std::uint8_t> file) {
                       " outside the file in the file header");
   }
   in.skip_uncompressed_files();
+
+  // Every section is a zlib stream of its own: two starting at one byte mean a corrupt header
+  // (and would have the same data inflated and read again and again).
+  std::vector<std::uint32_t> starts{layout.model_file_start};
+  for (const FileStructureLayout& fs : layout.file_structures) {
+    starts.insert(starts.end(), fs.offsets.begin(), fs.offsets.begin() + 4);
+  }
+  std::sort(starts.begin(), starts.end());
+  const auto repeated = std::adjacent_find(starts.begin(), starts.end());
+  if (repeated != starts.end()) {
+    throw FormatError("two sections start at byte " + std::to_string(*repeated) +
+                      " in the file header");
+  }
 
   for (FileStructureLayout& fs : layout.file_structures) {
     ByteCursor header(file, fs.offsets[0], "file structure header");

@@ -15,21 +15,12 @@ struct FileStructureSections {
   InflatedSection tessellation;
 };
 
-// Inflates every section first, so that the file's own bytes can go (when `owned` holds them)
-// before the model is built; each section is released once it has been read.
+// Sections are inflated one file structure at a time, so memory holds at most one file
+// structure's sections; the file's own bytes (when `owned` holds them) go as soon as the last
+// section has been inflated, before the largest part of the model is built.
 File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
   const FileLayout layout = read_layout(bytes);
-  std::vector<FileStructureSections> sections(layout.file_structures.size());
-  for (std::size_t f = 0; f < sections.size(); ++f) {
-    const FileStructureLayout& fsl = layout.file_structures[f];
-    sections[f].globals = inflate_section(bytes, fsl.offsets[1], "globals");
-    sections[f].tree = inflate_section(bytes, fsl.offsets[2], "tree");
-    sections[f].tessellation = inflate_section(bytes, fsl.offsets[3], "tessellation");
-  }
   InflatedSection model_file = inflate_section(bytes, layout.model_file_start, "model file");
-  if (owned != nullptr) {
-    std::vector<std::uint8_t>().swap(*owned);
-  }
 
   File file;
   file.minimal_version_for_read = layout.minimal_version_for_read;
@@ -37,8 +28,15 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
   file.uuid = layout.uuid;
   file.application_uuid = layout.application_uuid;
   file.file_structures.reserve(layout.file_structures.size());
-  for (std::size_t f = 0; f < sections.size(); ++f) {
+  for (std::size_t f = 0; f < layout.file_structures.size(); ++f) {
     const FileStructureLayout& fsl = layout.file_structures[f];
+    FileStructureSections sections;
+    sections.globals = inflate_section(bytes, fsl.offsets[1], "globals");
+    sections.tree = inflate_section(bytes, fsl.offsets[2], "tree");
+    sections.tessellation = inflate_section(bytes, fsl.offsets[3], "tessellation");
+    if (owned != nullptr && f + 1 == layout.file_structures.size()) {
+      std::vector<std::uint8_t>().swap(*owned);
+    }
     FileStructure fs;
     fs.uuid = fsl.uuid;
     fs.application_uuid = fsl.application_uuid;
@@ -49,20 +47,20 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
     // The globals section opens with the schemas that apply to the whole file structure.
     SchemaSet schemas(kReaderVersion);
     {
-      SectionReader r(sections[f].globals.bytes(), "globals", schemas, version);
+      SectionReader r(sections.globals.bytes(), "globals", schemas, version);
       schemas.read(r.in());
       read_globals_section(r, fs.globals);
-      sections[f].globals.release();
+      sections.globals.release();
     }
     {
-      SectionReader r(sections[f].tree.bytes(), "tree", schemas, version);
+      SectionReader r(sections.tree.bytes(), "tree", schemas, version);
       read_tree_section(r, fs);
-      sections[f].tree.release();
+      sections.tree.release();
     }
     {
-      SectionReader r(sections[f].tessellation.bytes(), "tessellation", schemas, version);
+      SectionReader r(sections.tessellation.bytes(), "tessellation", schemas, version);
       read_tessellation_section(r, fs);
-      sections[f].tessellation.release();
+      sections.tessellation.release();
     }
     file.file_structures.push_back(std::move(fs));
   }
