@@ -1,0 +1,132 @@
+// Stage probe for the export benchmark: times what the host cannot see from outside.
+//
+//   export_stage_probe load A3DLIB.dll FILE.prc REPEAT   the 3D library loading the file
+//   export_stage_probe inflate FILE.prc REPEAT           reading it and inflating its sections
+//   export_stage_probe write BYTES OUT REPEAT            writing that many bytes to OUT
+//
+// Prints "seconds S" with the best of REPEAT runs.
+#include <A3DSDKIncludes.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "section_inflation.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Best(int repeat, const std::function<bool()>& run) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < repeat; ++i) {
+    const auto start = Clock::now();
+    if (!run()) {
+      return -1;
+    }
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+std::vector<uint8_t> ReadAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double TimeLoad(const char* library, const char* prc, int repeat) {
+  void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    std::fprintf(stderr, "export_stage_probe: %s\n", dlerror());
+    return -1;
+  }
+  auto initialize = reinterpret_cast<PFA3DDllInitialize>(dlsym(module, "A3DDllInitialize"));
+  auto load =
+      reinterpret_cast<PFA3DAsmModelFileLoadFromFile>(dlsym(module, "A3DAsmModelFileLoadFromFile"));
+  auto remove = reinterpret_cast<PFA3DAsmModelFileDelete>(dlsym(module, "A3DAsmModelFileDelete"));
+  if (initialize == nullptr || load == nullptr || remove == nullptr ||
+      initialize(2, 0) != A3D_SUCCESS) {
+    std::fprintf(stderr, "export_stage_probe: %s is not a usable 3D library\n", library);
+    return -1;
+  }
+  double best = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < repeat; ++i) {
+    A3DAsmModelFile* model = nullptr;
+    const auto start = Clock::now();
+    const A3DStatus status = load(prc, nullptr, &model);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (status != A3D_SUCCESS) {
+      std::fprintf(stderr, "export_stage_probe: the library cannot load %s\n", prc);
+      return -1;
+    }
+    remove(model);  // not part of the load
+    best = std::min(best, seconds);
+  }
+  return best;
+}
+
+double TimeInflate(const char* prc, int repeat) {
+  std::vector<uint8_t> scratch;
+  return Best(repeat, [&] {
+    const std::vector<uint8_t> bytes = ReadAll(prc);
+    return marlin::bench::InflateAllSections(bytes, scratch) > 0;
+  });
+}
+
+double TimeWrite(unsigned long long size, const char* out, int repeat) {
+  const std::vector<char> chunk(1 << 20, 'x');
+  return Best(repeat, [&] {
+    const int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+      return false;
+    }
+    unsigned long long left = size;
+    bool ok = true;
+    while (ok && left > 0) {
+      const size_t n = static_cast<size_t>(std::min<unsigned long long>(left, chunk.size()));
+      ok = ::write(fd, chunk.data(), n) == static_cast<ssize_t>(n);
+      left -= n;
+    }
+    return ::close(fd) == 0 && ok;
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  double seconds = -1;
+  try {
+    if (command == "load" && argc == 5) {
+      seconds = TimeLoad(argv[2], argv[3], std::atoi(argv[4]));
+    } else if (command == "inflate" && argc == 4) {
+      seconds = TimeInflate(argv[2], std::atoi(argv[3]));
+    } else if (command == "write" && argc == 5) {
+      seconds = TimeWrite(std::strtoull(argv[2], nullptr, 10), argv[3], std::atoi(argv[4]));
+    } else {
+      std::fprintf(stderr,
+                   "usage: export_stage_probe load A3DLIB.dll FILE.prc REPEAT\n"
+                   "       export_stage_probe inflate FILE.prc REPEAT\n"
+                   "       export_stage_probe write BYTES OUT REPEAT\n");
+      return 2;
+    }
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "export_stage_probe: %s\n", failure.what());
+    return 1;
+  }
+  if (seconds < 0) {
+    return 1;
+  }
+  std::printf("seconds %.6f\n", seconds);
+  return 0;
+}
