@@ -266,7 +266,9 @@ TEST_F(ExportEdgeCases, AFailingWriteShowsItsReasonAndKeepsTheOldTarget) {
     EXPECT_EQ(scratch->run.alerts, (std::vector<std::string>{alert})) << scratch->run.err;
     EXPECT_EQ(scratch->target, kOld);
     EXPECT_EQ(scratch->listing, (std::vector<std::string>{"out.vtk"}));
-    EXPECT_FALSE(fs::exists(target) && !c.temp_on_mount);
+    if (c.temp_on_mount) {
+      EXPECT_FALSE(fs::exists(target));
+    }
   }
 }
 
