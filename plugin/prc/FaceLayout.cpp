@@ -1,5 +1,6 @@
 #include "FaceLayout.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -119,7 +120,9 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
     if (!(flags & layout.flag)) {
       continue;
     }
-    const size_t textures = layout.textured ? face.m_uiTextureCoordIndexesSize : 0;
+    // A textured layout has at least one texture entry per vertex, whatever the count says.
+    const size_t textures =
+        layout.textured ? std::max<size_t>(1, face.m_uiTextureCoordIndexesSize) : 0;
     if (layout.kind == EntityKind::kTriangles) {
       const std::optional<A3DUns32> count = sizes.Next();
       if (!count) {

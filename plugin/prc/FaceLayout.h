@@ -1,7 +1,7 @@
 // Expands the triangulated index array of a 3D tessellation into triangles, following each
 // face record's layout: triangles, fans and strips; a normal entry per corner, one per
 // triangle or entity, or none at all when the tessellation stores no normals; texture
-// entries per vertex as the face record says.
+// entries per vertex as the face record says (at least one in a textured layout).
 #pragma once
 
 #include <cstdint>
