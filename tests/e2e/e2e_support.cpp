@@ -46,12 +46,19 @@ Installation CopyInstallationWithout(const fs::path& where, const std::string& l
   return {where};
 }
 
+void ExpectNoSanitizerReport(const std::string& err) {
+  // A sanitizer's report can come with the exit status a failed export has anyway.
+  EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+  EXPECT_EQ(err.find("runtime error:"), std::string::npos) << err;
+}
+
 MarlinRun RunMarlin(const Installation& installation, const std::vector<std::string>& args,
                     const std::vector<std::string>& env) {
   std::vector<std::string> argv{installation.program().string()};
   argv.insert(argv.end(), args.begin(), args.end());
   host::testing::ProgramRun run = host::testing::RunProgram(argv, env);
   MarlinRun result{run.status, run.out, run.err, {}};
+  ExpectNoSanitizerReport(run.err);
   std::istringstream lines(run.err);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(kAlertPrefix, 0) == 0) {

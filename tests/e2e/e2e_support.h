@@ -34,6 +34,9 @@ struct MarlinRun {
 MarlinRun RunMarlin(const Installation& installation, const std::vector<std::string>& args,
                     const std::vector<std::string>& env = {});
 
+// Fails the test when the program's stderr holds an AddressSanitizer or UBSan report.
+void ExpectNoSanitizerReport(const std::string& err);
+
 fs::path FixturePdf(const std::string& name);
 fs::path FixturePrc(const std::string& name);
 std::string ReadWholeFile(const fs::path& file);

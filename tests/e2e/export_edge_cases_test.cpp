@@ -200,6 +200,7 @@ std::optional<ScratchRun> RunOnScratchMount(const fs::path& mount, const fs::pat
   scratch.run.status = std::stoi(ReadWholeFile(results / "status"));
   scratch.run.out = ReadWholeFile(results / "stdout");
   scratch.run.err = ReadWholeFile(results / "stderr");
+  ExpectNoSanitizerReport(scratch.run.err);
   std::istringstream err(scratch.run.err);
   for (std::string line; std::getline(err, line);) {
     if (line.rfind("marlin: alert: ", 0) == 0) {
