@@ -1,7 +1,6 @@
 #include "vtk_summary.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -9,14 +8,16 @@ namespace marlin::host {
 namespace {
 
 // Reads a legacy VTK file: header lines, words of ASCII data, big-endian binary blocks.
+// Reads the file in large blocks: a written export holds millions of values, and going to the
+// file per character or per skipped cell would cost more than writing it did.
 class Reader {
  public:
-  explicit Reader(std::FILE* file) : file_(file) {}
+  explicit Reader(std::FILE* file) : file_(file), buffer_(kBlockSize) {}
 
   bool Line(std::string& line) {
     line.clear();
     int c = 0;
-    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+    while ((c = Get()) != EOF && c != '\n') {
       line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r')
@@ -27,31 +28,48 @@ class Reader {
   // The next whitespace-separated word; empty at the end.
   std::string Word() {
     std::string word;
-    int c = 0;
-    while ((c = std::fgetc(file_)) != EOF && std::strchr(" \t\r\n", c) != nullptr) {
-    }
-    while (c != EOF && std::strchr(" \t\r\n", c) == nullptr) {
+    int c = SkipSpace();
+    while (c != EOF && !IsSpace(c)) {
       word.push_back(static_cast<char>(c));
-      c = std::fgetc(file_);
+      c = Get();
     }
     // The separator stays: after a keyword line's last word, SkipLineEnd must still find the
     // line break before a binary block.
-    if (c != EOF) {
-      std::ungetc(c, file_);
-    }
+    if (c != EOF)
+      Unget();
     return word;
   }
 
+  // Passes over the next word without keeping it (the values the summary does not need).
+  void SkipWord() {
+    int c = SkipSpace();
+    while (c != EOF && !IsSpace(c))
+      c = Get();
+    if (c != EOF)
+      Unget();
+  }
+
+  // Moves forward; like a seek, moving past the end succeeds and later reads find nothing.
   bool Skip(std::uint64_t bytes) {
     if (bytes > static_cast<std::uint64_t>(INT64_MAX))
       return false;
-    return fseeko(file_, static_cast<off_t>(bytes), SEEK_CUR) == 0;
+    const std::size_t buffered = end_ - pos_;
+    if (bytes <= buffered) {
+      pos_ += static_cast<std::size_t>(bytes);
+      return true;
+    }
+    pos_ = end_ = 0;
+    return fseeko(file_, static_cast<off_t>(bytes - buffered), SEEK_CUR) == 0;
   }
 
   bool Int32(std::int32_t& value) {
     unsigned char b[4];
-    if (std::fread(b, 1, 4, file_) != 4)
-      return false;
+    for (unsigned char& byte : b) {
+      const int c = Get();
+      if (c == EOF)
+        return false;
+      byte = static_cast<unsigned char>(c);
+    }
     value = static_cast<std::int32_t>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
                                       (std::uint32_t{b[2]} << 8) | b[3]);
     return true;
@@ -60,12 +78,41 @@ class Reader {
   // Skips to the next line break (the end of a header keyword line or of a binary block).
   void SkipLineEnd() {
     int c = 0;
-    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+    while ((c = Get()) != EOF && c != '\n') {
     }
   }
 
  private:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  int Get() {
+    if (pos_ == end_ && !Fill())
+      return EOF;
+    return static_cast<unsigned char>(buffer_[pos_++]);
+  }
+
+  // Steps back over the character Get just returned (always still in the buffer).
+  void Unget() { --pos_; }
+
+  int SkipSpace() {
+    int c = 0;
+    while ((c = Get()) != EOF && IsSpace(c)) {
+    }
+    return c;
+  }
+
+  bool Fill() {
+    pos_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    return end_ > 0;
+  }
+
   std::FILE* file_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
 };
 
 bool ParseCount(const std::string& word, std::uint64_t& value) {
@@ -115,7 +162,7 @@ std::optional<VtkSummary> SummarizeVtkFile(const std::string& path, std::string&
           break;
       } else {
         for (std::uint64_t i = 0; i < count * 3; ++i)
-          reader.Word();
+          reader.SkipWord();
       }
     } else if (keyword == "POLYGONS") {
       std::uint64_t cells = 0, size = 0;
@@ -137,7 +184,7 @@ std::optional<VtkSummary> SummarizeVtkFile(const std::string& path, std::string&
           if (!ParseCount(reader.Word(), corners))
             break;
           for (std::uint64_t k = 0; k < corners; ++k)
-            reader.Word();
+            reader.SkipWord();
         }
         used += corners + 1;
         (corners == 3 ? summary.triangles : summary.other_polygons) += 1;
