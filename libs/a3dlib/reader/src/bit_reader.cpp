@@ -55,20 +55,6 @@ std::uint32_t BitReader::read_bits(unsigned count) {
   return value;
 }
 
-std::uint64_t BitReader::peek_word() const {
-  // Nine bytes hold the 64 bits from any bit offset; has_word() guarantees they exist.
-  const std::uint8_t* p = data_.data() + (position_ >> 3);
-  std::uint64_t word = 0;
-  for (int i = 0; i < 8; ++i) {
-    word = (word << 8) | p[i];
-  }
-  const unsigned offset = position_ & 7;
-  if (offset != 0) {
-    word = (word << offset) | (p[8] >> (8 - offset));
-  }
-  return word;
-}
-
 std::uint8_t BitReader::read_char() {
   return static_cast<std::uint8_t>(read_bits(8));
 }
@@ -79,27 +65,9 @@ std::uint16_t BitReader::read_unsigned_short() {
   return static_cast<std::uint16_t>(low | (high << 8));
 }
 
-// Reads the continuation-bit groups of an (Unsigned)Integer: the value and its byte count.
-std::uint32_t BitReader::read_groups(unsigned& bytes) {
+std::uint32_t BitReader::read_groups_bitwise(unsigned& bytes) {
   std::uint32_t value = 0;
   bytes = 0;
-  if (has_word()) {
-    // At most four groups of 9 bits and the final 0 bit: all within one peeked word.
-    std::uint64_t word = peek_word();
-    unsigned used = 0;
-    while (word >> 63) {
-      if (bytes == 4) {
-        position_ += used;
-        fail("integer longer than 32 bits");
-      }
-      value |= static_cast<std::uint32_t>((word >> 55) & 0xFF) << (8 * bytes);
-      ++bytes;
-      word <<= 9;
-      used += 9;
-    }
-    position_ += used + 1;
-    return value;
-  }
   while (read_bit()) {
     if (bytes == 4) {
       fail("integer longer than 32 bits");
@@ -108,11 +76,6 @@ std::uint32_t BitReader::read_groups(unsigned& bytes) {
     ++bytes;
   }
   return value;
-}
-
-std::uint32_t BitReader::read_unsigned() {
-  unsigned bytes = 0;
-  return read_groups(bytes);
 }
 
 std::int32_t BitReader::read_integer() {

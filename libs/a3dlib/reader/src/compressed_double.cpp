@@ -218,6 +218,9 @@ constexpr ExponentCodes kExponentCodes[] = {
 };
 
 constexpr unsigned kMaxCodeLength = 22;
+// Bits of code looked up at once; most codes of real data (and every frequent value but the
+// longest ones) end within them.
+constexpr unsigned kLookupBits = 11;
 
 // Binary trie over the union of both tables (together one complete prefix code). A leaf holds
 // either a frequent value (kind Value) or an exponent.
@@ -228,7 +231,15 @@ struct Trie {
     Kind kind = Kind::Inner;
     std::uint64_t payload = 0;  // IEEE bits for a value, biased exponent for an exponent
   };
+  // Where the walk from the root stands after the first kLookupBits bits of a code: at a leaf
+  // (having used only that code's bits), or at the inner node the remaining bits start from
+  // (also where a missing child stops it, so the bit-wise walk then fails at the same bit).
+  struct Step {
+    std::int32_t node = 0;
+    std::uint32_t length = 0;
+  };
   std::vector<Node> nodes;
+  std::array<Step, std::size_t{1} << kLookupBits> lookup{};
 
   Trie() {
     nodes.emplace_back();
@@ -239,6 +250,19 @@ struct Trie {
       for (unsigned k = 0; k < e.count; ++k) {
         insert(e.length, e.first_code + k, Kind::Exponent, e.first_exponent + k);
       }
+    }
+    for (std::uint32_t prefix = 0; prefix < lookup.size(); ++prefix) {
+      Step step;
+      while (step.length < kLookupBits && nodes[step.node].kind == Kind::Inner) {
+        const unsigned bit = (prefix >> (kLookupBits - 1 - step.length)) & 1;
+        const std::int32_t next = nodes[step.node].child[bit];
+        if (next < 0) {
+          break;
+        }
+        step.node = next;
+        ++step.length;
+      }
+      lookup[prefix] = step;
     }
   }
 
@@ -271,7 +295,63 @@ void set_byte(std::uint64_t& bits, unsigned i, std::uint8_t value) {
   bits = (bits & ~(std::uint64_t{0xFF} << shift)) | (std::uint64_t{value} << shift);
 }
 
+// The sign and mantissa after an exponent's code, from any source of bits: `bits` holds the
+// exponent already. Sources: the checked reader itself, or one word peeked at once.
+template <class Bits>
+std::uint64_t read_mantissa(Bits& in, std::uint64_t bits) {
+  bits |= std::uint64_t{in.take(4)} << 48;
+  for (unsigned i = 2; i < 8; ++i) {
+    if (in.take(1)) {
+      set_byte(bits, i, static_cast<std::uint8_t>(in.take(8)));
+      continue;
+    }
+    const unsigned back = in.take(3);
+    if (back == 0 || back == 6) {
+      // Repeat the previous byte to the end (k = 6: all but the last, which follows).
+      const unsigned last = back == 0 ? 8 : 7;
+      for (unsigned j = i; j < last; ++j) {
+        set_byte(bits, j, byte_at(bits, i - 1));
+      }
+      if (back == 6) {
+        set_byte(bits, 7, static_cast<std::uint8_t>(in.take(8)));
+      }
+      break;
+    }
+    if (back == 7 || back > i) {
+      in.fail("invalid compressed double mantissa");
+    }
+    set_byte(bits, i, byte_at(bits, i - back));
+  }
+  return bits;
+}
+
 }  // namespace
+
+// Reads through the checked reader, bit field by bit field.
+struct BitReader::CheckedBits {
+  BitReader& in;
+  std::uint32_t take(unsigned count) { return in.read_bits(count); }
+  [[noreturn]] void fail(std::string_view what) { in.fail(what); }
+};
+
+// Reads from one peeked word: sign, flag and the longest mantissa (4 + 6 * 9 bits) take at most
+// 60 bits, so nothing can run past it; the reader's position moves once, at the end (or at a
+// failure, to where the bit-wise reading would have stood).
+struct BitReader::WordBits {
+  BitReader& in;
+  std::uint64_t word;
+  unsigned used = 0;
+  std::uint32_t take(unsigned count) {
+    const auto value = static_cast<std::uint32_t>(word >> (64 - count));
+    word <<= count;
+    used += count;
+    return value;
+  }
+  [[noreturn]] void fail(std::string_view what) {
+    in.position_ += used;
+    in.fail(what);
+  }
+};
 
 double BitReader::read_double() {
   const Trie& codes = trie();
@@ -279,6 +359,10 @@ double BitReader::read_double() {
   unsigned length = 0;
   if (has_word()) {
     std::uint64_t word = peek_word();
+    const Trie::Step step = codes.lookup[word >> (64 - kLookupBits)];
+    node = step.node;
+    length = step.length;
+    word <<= length;
     while (codes.nodes[node].kind == Trie::Kind::Inner) {
       const std::int32_t next = codes.nodes[node].child[word >> 63];
       word <<= 1;
@@ -308,33 +392,24 @@ double BitReader::read_double() {
   } else {
     bits = entry.payload == 2047 ? 0x7FF8000000000000u : entry.payload << 52;
   }
+  const bool exponent = entry.kind == Trie::Kind::Exponent;
+  if (has_word()) {
+    WordBits in{*this, peek_word()};
+    if (in.take(1)) {
+      bits |= std::uint64_t{1} << 63;
+    }
+    if (exponent && in.take(1)) {
+      bits = read_mantissa(in, bits);
+    }
+    position_ += in.used;
+    return std::bit_cast<double>(bits);
+  }
   if (read_bit()) {
     bits |= std::uint64_t{1} << 63;
   }
-  if (entry.kind == Trie::Kind::Exponent && read_bit()) {
-    bits |= std::uint64_t{read_bits(4)} << 48;
-    for (unsigned i = 2; i < 8; ++i) {
-      if (read_bit()) {
-        set_byte(bits, i, read_char());
-        continue;
-      }
-      const unsigned back = read_bits(3);
-      if (back == 0 || back == 6) {
-        // Repeat the previous byte to the end (k = 6: all but the last, which follows).
-        const unsigned last = back == 0 ? 8 : 7;
-        for (unsigned j = i; j < last; ++j) {
-          set_byte(bits, j, byte_at(bits, i - 1));
-        }
-        if (back == 6) {
-          set_byte(bits, 7, read_char());
-        }
-        break;
-      }
-      if (back == 7 || back > i) {
-        fail("invalid compressed double mantissa");
-      }
-      set_byte(bits, i, byte_at(bits, i - back));
-    }
+  if (exponent && read_bit()) {
+    CheckedBits in{*this};
+    bits = read_mantissa(in, bits);
   }
   return std::bit_cast<double>(bits);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,10 +30,13 @@ class BitReader {
   std::uint32_t read_bits(unsigned count);
   std::uint8_t read_char();
   std::uint16_t read_unsigned_short();  // two characters, low byte first
-  std::uint32_t read_unsigned();        // PRC UnsignedInteger
-  std::int32_t read_integer();          // PRC Integer
-  std::string read_string();            // a null string reads as empty
-  double read_double();                 // compressed double
+  std::uint32_t read_unsigned() {       // PRC UnsignedInteger
+    unsigned bytes = 0;
+    return read_groups(bytes);
+  }
+  std::int32_t read_integer();  // PRC Integer
+  std::string read_string();    // a null string reads as empty
+  double read_double();         // compressed double
   void skip_user_data();
   void skip_bits(std::size_t count);
   UniqueId read_unique_id();
@@ -48,8 +53,53 @@ class BitReader {
  private:
   // Whether 64 bits can be peeked at the current position (all but the last bytes).
   bool has_word() const { return (position_ >> 3) + 9 <= data_.size(); }
-  std::uint64_t peek_word() const;
-  std::uint32_t read_groups(unsigned& bytes);
+  // The 64 bits from the current position, the first one most significant. Inline: every
+  // integer, double and bit field of a large tessellation goes through it.
+  std::uint64_t peek_word() const {
+    // Nine bytes hold the 64 bits from any bit offset; has_word() guarantees they exist.
+    const std::uint8_t* p = data_.data() + (position_ >> 3);
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+      word = ((word & 0x00000000000000FFull) << 56) | ((word & 0x000000000000FF00ull) << 40) |
+             ((word & 0x0000000000FF0000ull) << 24) | ((word & 0x00000000FF000000ull) << 8) |
+             ((word & 0x000000FF00000000ull) >> 8) | ((word & 0x0000FF0000000000ull) >> 24) |
+             ((word & 0x00FF000000000000ull) >> 40) | ((word & 0xFF00000000000000ull) >> 56);
+    }
+    // At offset 0 the ninth byte shifts out entirely.
+    const unsigned offset = position_ & 7;
+    return (word << offset) | (std::uint64_t{p[8]} >> (8 - offset));
+  }
+  // Reads the continuation-bit groups of an (Unsigned)Integer: the value and its byte count.
+  // Inline: the index arrays of a large tessellation are millions of these.
+  std::uint32_t read_groups(unsigned& bytes) {
+    if (!has_word()) {
+      return read_groups_bitwise(bytes);
+    }
+    // At most four groups of 9 bits and the final 0 bit: all within one peeked word.
+    std::uint32_t value = 0;
+    bytes = 0;
+    std::uint64_t word = peek_word();
+    unsigned used = 0;
+    while (word >> 63) {
+      if (bytes == 4) {
+        position_ += used;
+        fail("integer longer than 32 bits");
+      }
+      value |= static_cast<std::uint32_t>((word >> 55) & 0xFF) << (8 * bytes);
+      ++bytes;
+      word <<= 9;
+      used += 9;
+    }
+    position_ += used + 1;
+    return value;
+  }
+  // The same near the end of the section, bit field by bit field.
+  std::uint32_t read_groups_bitwise(unsigned& bytes);
+
+  // Bit sources for decoding a compressed double's mantissa.
+  struct CheckedBits;
+  struct WordBits;
 
   std::span<const std::uint8_t> data_;
   std::size_t position_ = 0;
