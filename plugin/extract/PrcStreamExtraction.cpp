@@ -1,14 +1,17 @@
 #include "PrcStreamExtraction.h"
 
-#include <io.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "LastError.h"
 #include "ModelTreeWalk.h"
+
+// Last: off Windows it redirects fopen and getenv to the Windows-behaving runtime.
+#include <io.h>
 
 namespace {
 
@@ -18,6 +21,7 @@ constexpr size_t kCopyBufferSize = 1024;
 CString HostErrorText(ASErrorCode code) {
   char text[256] = "";
   ASGetErrorString(code, text, sizeof text);
+  text[sizeof text - 1] = '\0';
   return CString(text);
 }
 
@@ -27,20 +31,22 @@ void SetHostFailureMessage(const char* what, ASErrorCode code) {
   SetLastErrorMessage(message);
 }
 
+// clang-format off
 // Closes the stream without letting a failure to close escape.
 void CloseStream(ASStm stream) {
   DURING
-  ASStmClose(stream);
+    ASStmClose(stream);
   HANDLER
   END_HANDLER
 }
 
 void ReleasePage(PDPage page) {
   DURING
-  PDPageRelease(page);
+    PDPageRelease(page);
   HANDLER
   END_HANDLER
 }
+// clang-format on
 
 }  // namespace
 
@@ -55,24 +61,27 @@ int WriteStreamToFile(CosObj stream, const CString& path) {
   bool read_failed = false;
   ASErrorCode read_error = genErrNoError;
   int write_errno = 0;
+  // clang-format off
   DURING
-  data = CosStreamOpenStm(stream, cosOpenFiltered);
-  char buffer[kCopyBufferSize];
-  for (;;) {
-    const ASTCount count = ASStmRead(buffer, 1, kCopyBufferSize, data);
-    const size_t bytes = count > 0 ? static_cast<size_t>(count) : 0;
-    if (fwrite(buffer, 1, bytes, file) != bytes) {
-      write_errno = errno;
-      break;
+    data = CosStreamOpenStm(stream, cosOpenFiltered);
+    char buffer[kCopyBufferSize];
+    for (;;) {
+      const ASTCount count = ASStmRead(buffer, 1, kCopyBufferSize, data);
+      // Never more than the buffer holds, whatever the host answers.
+      const size_t bytes = count > 0 ? std::min(static_cast<size_t>(count), kCopyBufferSize) : 0;
+      if (fwrite(buffer, 1, bytes, file) != bytes) {
+        write_errno = errno != 0 ? errno : EIO;
+        break;
+      }
+      if (bytes < kCopyBufferSize) {
+        break;
+      }
     }
-    if (bytes < kCopyBufferSize) {
-      break;
-    }
-  }
   HANDLER
-  read_failed = true;
-  read_error = ERRORCODE;
+    read_failed = true;
+    read_error = ERRORCODE;
   END_HANDLER
+  // clang-format on
 
   if (data != nullptr) {
     CloseStream(data);
@@ -96,47 +105,55 @@ int WriteStreamToFile(CosObj stream, const CString& path) {
 
 int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes) {
   CString path;
-  // Without `temp` there is no directory to write into: the first PRC stream then fails
-  // to create its file, and a document without one still succeeds.
-  if (const char* temp = getenv("temp")) {
+  // Without `temp` (or with an empty one, which would name the root directory) there is no
+  // directory to write into: the first PRC stream then fails to create its file, and a
+  // document without one still succeeds.
+  const char* temp = getenv("temp");
+  if (temp != nullptr && temp[0] != '\0') {
     path.Format("%s\\MRVTemp.prc", temp);
   }
   meshes.Destroy();
 
   int result = 1;
   PDPage page = nullptr;
-  DURING
-  PDDoc pd_document = AVDocGetPDDoc(document);
-  const ASAtom three_d = ASAtomFromString("3D");
-  const ASAtom three_dd = ASAtomFromString("3DD");
-  const ASAtom subtype = ASAtomFromString("Subtype");
-  const ASAtom prc = ASAtomFromString("PRC");
-  for (ASInt32 i = 0; result && i < PDDocGetNumPages(pd_document); ++i) {
-    page = PDDocAcquirePage(pd_document, i);
-    for (ASInt32 j = 0; result && j < PDPageGetNumAnnots(page); ++j) {
-      PDAnnot annotation = PDPageGetAnnot(page, j);
-      if (!PDAnnotIsValid(annotation) || PDAnnotGetSubtype(annotation) != three_d) {
-        continue;
+  // clang-format off
+  try {
+    DURING
+      PDDoc pd_document = AVDocGetPDDoc(document);
+      for (ASInt32 i = 0; result && i < PDDocGetNumPages(pd_document); ++i) {
+        page = PDDocAcquirePage(pd_document, i);
+        for (ASInt32 j = 0; result && j < PDPageGetNumAnnots(page); ++j) {
+          PDAnnot annotation = PDPageGetAnnot(page, j);
+          if (!PDAnnotIsValid(annotation) ||
+              PDAnnotGetSubtype(annotation) != ASAtomFromString("3D")) {
+            continue;
+          }
+          CosObj stream = CosDictGet(PDAnnotGetCosObj(annotation), ASAtomFromString("3DD"));
+          if (CosObjGetType(stream) != CosStream) {
+            continue;  // missing, or a reference dictionary
+          }
+          if (CosNameValue(CosDictGet(stream, ASAtomFromString("Subtype"))) !=
+              ASAtomFromString("PRC")) {
+            continue;  // U3D or another format
+          }
+          if (!WriteStreamToFile(stream, path) || !ConvertPrcFile(path, meshes)) {
+            result = 0;
+          }
+        }
+        PDPage scanned = page;
+        page = nullptr;
+        ReleasePage(scanned);
       }
-      CosObj stream = CosDictGet(PDAnnotGetCosObj(annotation), three_dd);
-      if (CosObjGetType(stream) != CosStream) {
-        continue;  // missing, or a reference dictionary
-      }
-      if (CosNameValue(CosDictGet(stream, subtype)) != prc) {
-        continue;  // U3D or another format
-      }
-      if (!WriteStreamToFile(stream, path) || !ConvertPrcFile(path, meshes)) {
-        result = 0;
-      }
-    }
-    PDPage scanned = page;
-    page = nullptr;
-    ReleasePage(scanned);
+    HANDLER
+      SetHostFailureMessage("Unable to read the PDF document", ERRORCODE);
+      result = 0;
+    END_HANDLER
+  } catch (const std::bad_alloc&) {
+    // The walk still ends as every walk does: temporary file deleted, library released.
+    SetLastErrorMessage("Not enough memory to convert the document");
+    result = 0;
   }
-  HANDLER
-  SetHostFailureMessage("Unable to read the PDF document", ERRORCODE);
-  result = 0;
-  END_HANDLER
+  // clang-format on
 
   if (page != nullptr) {
     ReleasePage(page);

@@ -39,7 +39,9 @@ constexpr unsigned kPolyfaceFlags = kA3DTessFaceDataPolyface | kA3DTessFaceDataP
 class EntryReader {
  public:
   EntryReader(std::span<const A3DUns32> indices, size_t start, A3DUns32 point_count)
-      : indices_(indices), pos_(start), point_count_(point_count) {}
+      : indices_(indices), pos_(start), start_(start), point_count_(point_count) {}
+
+  size_t Consumed() const { return pos_ - start_; }
 
   bool Skip(size_t n) {
     if (n > indices_.size() || pos_ > indices_.size() - n) {
@@ -63,6 +65,7 @@ class EntryReader {
  private:
   std::span<const A3DUns32> indices_;
   size_t pos_;
+  size_t start_;
   A3DUns32 point_count_;
 };
 
@@ -102,8 +105,11 @@ struct SizeReader {
   }
 };
 
+// `budget` is what is left of the index array for this and the later faces: faces never share
+// entries, so together they read no more than the array holds, and a file cannot make the
+// expansion grow faster than its own size by pointing many faces at one stretch.
 bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
-                std::vector<MeshTriangle>& triangles) {
+                std::vector<MeshTriangle>& triangles, size_t& budget) {
   const unsigned flags = face.m_usUsedEntitiesFlags;
   if (flags & kPolyfaceFlags) {
     return false;
@@ -136,6 +142,9 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
         }
         triangles.push_back({points[0], points[1], points[2]});
       }
+      if (reader.Consumed() > budget) {
+        return false;
+      }
       continue;
     }
     const std::optional<A3DUns32> entity_count = sizes.Next();
@@ -155,6 +164,9 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
       if (!ReadVertices(reader, vertex, point_count, points)) {
         return false;
       }
+      if (reader.Consumed() > budget) {
+        return false;
+      }
       for (size_t i = 0; i + 2 < points.size(); ++i) {
         if (layout.kind == EntityKind::kFans) {
           triangles.push_back({points[0], points[i + 1], points[i + 2]});
@@ -166,6 +178,7 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
       }
     }
   }
+  budget -= reader.Consumed();
   return true;
 }
 
@@ -188,8 +201,9 @@ bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
     }
     return true;
   }
+  size_t budget = data.indices.size();
   for (const A3DTessFaceData& face : data.faces) {
-    if (!ExpandFace(face, data, triangles)) {
+    if (!ExpandFace(face, data, triangles, budget)) {
       return false;
     }
   }

@@ -1,6 +1,7 @@
 #include "ModelTreeWalk.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 
 #include "A3DEntryPoints.h"
@@ -24,7 +25,13 @@ int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
     SetLastErrorMessage("Unable to load model file");
     return 0;
   }
-  const int result = ConvertModelFile(model, meshes);
+  int result = 0;
+  try {
+    result = ConvertModelFile(model, meshes);
+  } catch (const std::bad_alloc&) {
+    // The levels on the way out have released their records; the model goes too.
+    SetLastErrorMessage("Not enough memory to convert the model");
+  }
   A3DEntryPoints.A3DAsmModelFileDelete(model);
   return result;
 }
@@ -55,6 +62,12 @@ int ConvertProductOccurrence(const A3DAsmProductOccurrence* occurrence,
   }
   if (walk.path.size() >= static_cast<size_t>(kMaxTreeDepth)) {
     SetLastErrorMessage("Invalid product occurence tree [Too deeply nested]");
+    return 0;
+  }
+  // Shared children are visited once per reference, so a small file can describe an
+  // exponential number of visits; no real assembly comes near the limit.
+  if (++walk.visits > kMaxOccurrenceVisits) {
+    SetLastErrorMessage("Invalid product occurence tree [Too many occurences]");
     return 0;
   }
 

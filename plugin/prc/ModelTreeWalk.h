@@ -15,9 +15,14 @@
 // or cyclic tree fails the file instead of exhausting the stack.
 inline constexpr int kMaxTreeDepth = 256;
 
-// State of one walk: the occurrences on the current path, to catch cycles.
+// Most occurrence visits one file may take.
+inline constexpr long kMaxOccurrenceVisits = 1000000;
+
+// State of one walk: the occurrences on the current path, to catch cycles, and the visits
+// made so far.
 struct ModelWalk {
   std::vector<const A3DAsmProductOccurrence*> path;
+  long visits = 0;
 };
 
 // The entry point: non-zero when every tessellation reached was converted; 0 after the

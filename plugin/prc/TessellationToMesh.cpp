@@ -53,6 +53,7 @@ int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>&
   std::vector<MeshTriangle> triangles;
   if ((base->m_uiCoordSize > 0 && base->m_pdCoords == nullptr) ||
       (tess->m_uiTriangulatedIndexSize > 0 && tess->m_puiTriangulatedIndexes == nullptr) ||
+      (tess->m_uiFaceTessSize > 0 && tess->m_psFaceTessData == nullptr) ||
       !ExpandTriangulatedFaces(index_data, triangles) || triangles.size() > INT_MAX) {
     SetLastErrorMessage(kInvalidTessellation);
     return 0;

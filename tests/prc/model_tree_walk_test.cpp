@@ -1,6 +1,7 @@
 // The walk from the model file down to the representation items: order, failures and what
 // each leaves behind, placements, cycles.
 #include <cmath>
+#include <string>
 
 #include "FakeA3DTest.h"
 
@@ -119,7 +120,14 @@ TEST_F(WalkTest, EveryFailureLeavesItsMessageAndReleasesEverything) {
     EXPECT_EQ(LastError(), c.message);
     EXPECT_EQ(counters().delete_model, 1) << c.message;
     EXPECT_EQ(counters().terminate, 1) << c.message;
-    EXPECT_LE(meshes.Count(), 1) << c.message << ": the failing item adds no mesh";
+    // A failure above the items comes before the first item's mesh; the others after it.
+    const std::string message = c.message;
+    const int kept = message == "Unable to retrieve model file data" ||
+                             message == "Unable to retrieve product occurence data" ||
+                             message == "Unable to retrieve part definition data"
+                         ? 0
+                         : 1;
+    EXPECT_EQ(meshes.Count(), kept) << c.message << ": the failing item adds no mesh";
     ExpectEverythingReleased();
   }
 }
@@ -139,8 +147,14 @@ TEST_F(WalkTest, ItemsWithoutTessellationAreSkippedAndSetsAreVisited) {
 }
 
 TEST_F(WalkTest, SharedPlacedPrototypeLandsOncePerInstance) {
+  // The prototype turns a quarter about Z (X -> Y) and lifts by 100; each instance then moves
+  // it by -10 or +10 in x. World = instance * prototype * p, so (0,1,0) lands at
+  // (-1 -+ 10, 0, 100); the other order would give (-1, -+10, 100).
   Occurrence* prototype = Occ(PartOf({MarkedItem(0)}));
   prototype->location = Translation(0, 0, 100);
+  prototype->location->cartesian.m_ucBehaviour |= kA3DTransformationRotate;
+  prototype->location->cartesian.m_sXVector = {0, 0, 1, 0};
+  prototype->location->cartesian.m_sYVector = {0, -1, 0, 0};
   Occurrence* left = Occ();
   left->prototype = prototype;
   left->location = Translation(-10, 0, 0);
@@ -152,10 +166,26 @@ TEST_F(WalkTest, SharedPlacedPrototypeLandsOncePerInstance) {
   ON_ClassArray<ON_Mesh> meshes;
   EXPECT_EQ(Convert(meshes), 1) << LastError();
   ASSERT_EQ(meshes.Count(), 2);
-  EXPECT_EQ(meshes[0].m_V[0].x, -10.0f);
-  EXPECT_EQ(meshes[1].m_V[0].x, 10.0f);
-  EXPECT_EQ(meshes[0].m_V[0].z, 100.0f);
-  EXPECT_EQ(meshes[1].m_V[1].y, 1.0f);
+  const float expected_x[] = {-11.0f, 9.0f};
+  for (int i = 0; i < 2; ++i) {
+    const ON_3fPoint& p = meshes[i].m_V[1];
+    EXPECT_EQ(p.x, expected_x[i]) << i;
+    EXPECT_EQ(p.y, 0.0f) << i;
+    EXPECT_EQ(p.z, 100.0f) << i;
+  }
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, SharedChildrenCannotMultiplyVisitsWithoutLimit) {
+  // Each level refers to the next one twice: 2^40 visits if nothing stopped them.
+  Occurrence* next = Occ(PartOf({ItemOf(nullptr)}));
+  for (int level = 0; level < 40; ++level) {
+    next = Occ(nullptr, {next, next});
+  }
+  ModelOf({next});
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid product occurence tree [Too many occurences]");
   ExpectEverythingReleased();
 }
 

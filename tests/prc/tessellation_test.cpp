@@ -217,6 +217,18 @@ TEST_F(TessellationTest, FacesOfOneTessellationFollowEachOther) {
   EXPECT_EQ(Faces(meshes[0]), (std::vector<Triangle>{{0, 1, 2}, {0, 2, 3}, {0, 3, 1}}));
 }
 
+TEST_F(TessellationTest, FacesCannotReadMoreThanTheArrayHolds) {
+  // Many faces over one stretch would multiply the triangles without growing the file.
+  Tessellation* t = Tess(Points(3), {P(0), P(1), P(2)});
+  t->must_recalculate_normals = true;
+  t->faces = {{kA3DTessFaceDataTriangle, 0, {1}, 0}, {kA3DTessFaceDataTriangle, 0, {1}, 0}};
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(ConvertOne(t, meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid tesselation data");
+  EXPECT_EQ(meshes.Count(), 0);
+  ExpectEverythingReleased();
+}
+
 TEST_F(TessellationTest, BadIndicesRejectTheTessellation) {
   struct Case {
     const char* name;

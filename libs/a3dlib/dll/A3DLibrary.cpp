@@ -43,16 +43,20 @@ Entity* Find(const void* handle) {
   return nullptr;
 }
 
+// The entity of class Entity_ behind a handle, if its type is one `accepts` takes. The class
+// is checked too: one type code may stand for two kinds of entity (a coordinate system in the
+// globals and a coordinate-system representation item are both 240).
 template <class Entity_>
 A3DStatus Lookup(const void* handle, Entity_** out, bool (*accepts)(A3DEEntityType)) {
   Entity* e = Find(handle);
   if (e == nullptr) {
     return A3D_INVALID_ENTITY_NULL;
   }
-  if (!accepts(e->type)) {
+  auto* typed = dynamic_cast<Entity_*>(e);
+  if (typed == nullptr || !accepts(e->type)) {
     return A3D_INVALID_ENTITY_TYPE;
   }
-  *out = static_cast<Entity_*>(e);
+  *out = typed;
   return A3D_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FakeA3DModel.h"
@@ -40,6 +41,14 @@ void Misuse(const std::string& what) {
   TheState()->counters.misuse.push_back(what);
 }
 
+int& Count(std::map<std::string, int, std::less<>>& counts, const char* record) {
+  auto it = counts.find(std::string_view(record));
+  if (it == counts.end()) {
+    it = counts.emplace(record, 0).first;
+  }
+  return it->second;
+}
+
 // The common part of every Get: release on a null entity, contract checks, status.
 template <class Data>
 A3DStatus BeginGet(const char* record, const void* entity, Data* data, A3DEEntityType type,
@@ -54,10 +63,10 @@ A3DStatus BeginGet(const char* record, const void* entity, Data* data, A3DEEntit
     return A3D_INVALID_DATA_STRUCT_SIZE;
   }
   if (entity == nullptr) {
-    if (s->counters.releases[record] >= s->counters.gets[record]) {
+    if (Count(s->counters.releases, record) >= Count(s->counters.gets, record)) {
       Misuse(std::string(record) + " released without a Get");
     }
-    ++s->counters.releases[record];
+    ++Count(s->counters.releases, record);
     A3D_INITIALIZE_DATA(Data, *data);
     return A3D_SUCCESS;
   }
@@ -72,7 +81,7 @@ A3DStatus BeginGet(const char* record, const void* entity, Data* data, A3DEEntit
   if (e->type != type && !item_kind && !tess_kind) {
     return A3D_INVALID_ENTITY_TYPE;
   }
-  ++s->counters.gets[record];
+  ++Count(s->counters.gets, record);
   *out = e;
   return A3D_SUCCESS;
 }
@@ -288,7 +297,7 @@ FAKE_A3D_API A3DStatus A3DTess3DGet(const A3DTess3D* tessellation, A3DTess3DData
   }
   auto* t = static_cast<Tessellation*>(e);
   if (t->tess3d_status != A3D_SUCCESS) {
-    --TheState()->counters.gets["Tess3D"];
+    --Count(TheState()->counters.gets, "Tess3D");
     return t->tess3d_status;
   }
   auto& records = g_face_records.emplace_back();

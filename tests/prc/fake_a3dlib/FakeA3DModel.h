@@ -6,6 +6,7 @@
 #include <A3DSDKIncludes.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,9 +92,10 @@ struct Counters {
   A3DInt32 initialized_major = -1;
   A3DInt32 initialized_minor = -1;
   std::string loaded_path;
-  std::map<std::string, int> gets;      // successful Gets, by record
-  std::map<std::string, int> releases;  // Gets with a null entity, by record
-  std::vector<std::string> misuse;      // calls the library refuses to take
+  // Successful Gets and Gets with a null entity, by record; looked up without building keys.
+  std::map<std::string, int, std::less<>> gets;
+  std::map<std::string, int, std::less<>> releases;
+  std::vector<std::string> misuse;  // calls the library refuses to take
 };
 
 struct State {
