@@ -1,6 +1,6 @@
 // The import of the host's function tables: the request list, the fallback versions and the
 // import of one table. The table handles and versions themselves are the globals that the
-// Acrobat interface declares (gCoreHFT, gCoreVersion, ...); they are defined here.
+// Acrobat interface declares (gCoreHFT, gCoreVersion, ...), defined by sdk_acrobat_plugin.
 #ifndef MARLIN_PLUGIN_SHELL_HOSTTABLES_H
 #define MARLIN_PLUGIN_SHELL_HOSTTABLES_H
 

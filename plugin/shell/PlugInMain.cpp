@@ -4,7 +4,6 @@
 #include "HostTables.h"
 
 HINSTANCE gHINSTANCE = nullptr;
-ExtensionID gExtensionID = nullptr;
 
 namespace {
 

@@ -1,5 +1,6 @@
-// The table globals a plug-in defines; here the tests themselves play the plug-in and call the
-// host through the SDK's call wrappers.
+// The table handles and versions that every plug-in defines once and that the call wrappers
+// read (declared in PIRequir.h), and the plug-in's extension handle (PIMain.h). Compiled into
+// each plug-in module through the sdk_acrobat_plugin library.
 #include "PIHeaders.h"
 
 HFT gCoreHFT = nullptr;
