@@ -14,7 +14,12 @@
 #include "LoadedModel.h"
 #include "prc/reader.h"
 
+// The entry points are the module's only exports, by their undecorated C names.
+#if defined(_WIN32)
+#define A3DLIB_API extern "C" __declspec(dllexport)
+#else
 #define A3DLIB_API extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
