@@ -251,19 +251,26 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
        {{4, {100, 0, 0}}}},
       {"a chain of two prototypes composes every link's location, outermost first",
        [] {
+         // The middle link turns a quarter about Z (X -> Y) and moves by 1 in x: the son's
+         // (0, 10, 5) in the last link's frame turns to (-10, 0, 5), moves to (-9, 0, 5) and
+         // the instance moves it to (91, 0, 5). Applying the instance's location first would
+         // give (-9, 100, 5).
          prcwriter::Model model;
          auto& fs = model.AddFileStructure();
          const uint32_t son =
              fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 10, 0)});
          const uint32_t last = fs.AddOccurrence({.sons = {son}, .location = Translation(0, 0, 5)});
-         const uint32_t middle =
-             fs.AddOccurrence({.prototype = fs.Ref(last), .location = Translation(1, 0, 0)});
+         const uint32_t middle = fs.AddOccurrence(
+             {.prototype = fs.Ref(last),
+              .location = prcwriter::Cartesian{
+                  .origin = prcwriter::Vec3{1, 0, 0},
+                  .axes = {{prcwriter::Vec3{0, 1, 0}, prcwriter::Vec3{-1, 0, 0}}}}});
          const uint32_t instance =
              fs.AddOccurrence({.prototype = fs.Ref(middle), .location = Translation(100, 0, 0)});
          model.AddRoot(fs.Ref(instance));
          return model;
        },
-       {{3, {101, 10, 5}}}},
+       {{3, {91, 0, 5}}}},
       {"in a chain of two, the nearer prototype's sons override the farther one's",
        [] {
          prcwriter::Model model;
