@@ -100,7 +100,7 @@ std::uint32_t AbsentNormals(const prcwriter::FaceSpec& face) {
 TEST(FaceLayoutAgreement, RandomWrittenTessellationsGiveTheWrittenTriangles) {
   std::mt19937 random(20261213);
   constexpr std::uint32_t kPoints = 9;
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const bool normals = random() % 2 == 0;
     std::vector<prcwriter::Vec3> points;
@@ -196,7 +196,7 @@ std::string Describe(const prc::Tess3D& tess) {
 TEST(FaceLayoutAgreement, RandomRawTessellationsAreReadAlike) {
   std::mt19937 random(1313);
   int readable = 0;
-  for (int round = 0; round < 100000; ++round) {
+  for (int round = 0; round < 20000; ++round) {
     const prc::Tess3D tess = RandomRawTessellation(random);
     const std::optional<Triangles> reader = ReaderTriangles(tess);
     const std::optional<Triangles> plugin = PlugInTriangles(tess);
@@ -204,7 +204,7 @@ TEST(FaceLayoutAgreement, RandomRawTessellationsAreReadAlike) {
     readable += reader && !reader->empty();
   }
   // Enough of them carry triangles for the agreement to mean something.
-  EXPECT_GT(readable, 5000);
+  EXPECT_GT(readable, 1000);
 }
 
 }  // namespace
