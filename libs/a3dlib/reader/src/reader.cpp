@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <new>
+#include <utility>
 
 #include "file_layout.h"
 #include "section_inflation.h"
@@ -93,6 +94,11 @@ Expected<File> read_guarded(std::span<const std::uint8_t> bytes, std::vector<std
 
 Expected<File> read_file(std::span<const std::uint8_t> bytes) {
   return read_guarded(bytes, nullptr);
+}
+
+Expected<File> read_file(std::vector<std::uint8_t>&& bytes) {
+  std::vector<std::uint8_t> owned = std::move(bytes);
+  return read_guarded(owned, &owned);
 }
 
 Expected<File> read_file(const std::filesystem::path& path) {
