@@ -38,13 +38,15 @@ std::optional<Triangles> PlugInTriangles(const prc::Tess3D& tess) {
   }
   const TriangulatedIndexData data{tess.triangulated_indices, faces, !tess.must_recalculate_normals,
                                    static_cast<A3DUns32>(tess.coordinates.size() / 3)};
-  std::vector<MeshTriangle> triangles;
+  ON_SimpleArray<ON_MeshFace> triangles;
   if (!ExpandTriangulatedFaces(data, triangles)) {
     return std::nullopt;
   }
   Triangles out;
-  for (const MeshTriangle& t : triangles) {
-    out.push_back({t.a, t.b, t.c});
+  for (int i = 0; i < triangles.Count(); ++i) {
+    const ON_MeshFace& t = triangles[i];
+    out.push_back({static_cast<std::uint32_t>(t.vi[0]), static_cast<std::uint32_t>(t.vi[1]),
+                   static_cast<std::uint32_t>(t.vi[2])});
   }
   return out;
 }

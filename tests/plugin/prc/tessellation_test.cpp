@@ -120,6 +120,8 @@ TEST_F(TessellationTest, SharedFaceLayoutCases) {
     }
     EXPECT_EQ(Faces(meshes[0]), expected);
     EXPECT_EQ(meshes[0].VertexCount(), static_cast<int>(face_layouts::kPoints));
+    // Room for exactly the faces, reserved from the face records before the expansion.
+    EXPECT_EQ(meshes[0].m_F.Capacity(), meshes[0].FaceCount());
     ExpectEverythingReleased();
   }
 }
@@ -160,6 +162,16 @@ TEST_F(TessellationTest, BadIndicesRejectTheTessellation) {
        {P(0), P(1), P(2)}},
       {"sizes missing", {kA3DTessFaceDataTriangleFan, 0, {1}, 0}, {P(0), P(1), P(2)}},
       {"polyface layout", {kA3DTessFaceDataPolyface, 0, {1}, 0}, {P(0), P(1), P(2)}},
+      // Counts far beyond the array must not be trusted for the room reserved up front.
+      {"triangle count far beyond the array",
+       {kA3DTessFaceDataTriangle, 0, {0x7FFFFFF0}, 0},
+       {P(0), P(1), P(2)}},
+      {"more triangles than a mesh can count",
+       {kA3DTessFaceDataTriangle | kA3DTessFaceDataTriangleOneNormal,
+        0,
+        {0x7FFFFFF0, 0x7FFFFFF0},
+        0},
+       {P(0), P(1), P(2)}},
   };
   for (const auto& c : cases) {
     SetUp();
