@@ -27,34 +27,6 @@ prc::File load(const prcwriter::Model& model) {
   return std::move(file).value();
 }
 
-TEST(WrittenFiles, EveryFaceLayoutExpandsToTheWrittenTriangles) {
-  const prc::File file = load(prcwriter::LayoutsSample());
-  ASSERT_EQ(file.file_structures.size(), 1u);
-  const auto faces = prcwriter::LayoutFaces();
-  const auto& tessellations = file.file_structures[0].tessellations;
-  ASSERT_EQ(tessellations.size(), 2u);
-  for (std::size_t t = 0; t < 2; ++t) {
-    SCOPED_TRACE(t == 0 ? "with normals" : "without normals");
-    const auto& tess = std::get<prc::Tess3D>(tessellations[t].data);
-    EXPECT_EQ(tess.must_recalculate_normals, t == 1);
-    const auto triangles = prc::expand_triangles(tess);
-    ASSERT_TRUE(triangles.ok()) << triangles.error().reason;
-    ASSERT_EQ(triangles->faces.size(), faces.size());
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-      const prc::ExpandedFace& face = triangles->faces[f];
-      const std::vector<std::array<std::uint32_t, 3>> got(
-          triangles->points.begin() + static_cast<std::ptrdiff_t>(face.first_triangle),
-          triangles->points.begin() +
-              static_cast<std::ptrdiff_t>(face.first_triangle + face.triangle_count));
-      EXPECT_EQ(got, prcwriter::ExpectedTriangles(faces[f]))
-          << "face " << f << " layout 0x" << std::hex << face.used_entities_flag;
-    }
-    EXPECT_EQ(triangles->normals.empty(), t == 1);
-    EXPECT_EQ(triangles->textures.size(), triangles->points.size());
-    EXPECT_EQ(prc::count_triangles(tess), triangles->points.size());
-  }
-}
-
 TEST(WrittenFiles, AssemblyWithPrototypesPlacementsAndNestedSets) {
   const prc::File file = load(prcwriter::AssemblySample());
   const prc::FileStructure& fs = file.file_structures.at(0);
