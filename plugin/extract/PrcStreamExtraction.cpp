@@ -10,7 +10,9 @@
 #include "LastError.h"
 #include "ModelTreeWalk.h"
 
-// Last: off Windows it redirects fopen and getenv to the Windows-behaving runtime.
+#include <share.h>
+
+// Last: off Windows it redirects fopen, fclose and getenv to the Windows-behaving runtime.
 #include <io.h>
 
 namespace {
@@ -48,15 +50,43 @@ void ReleasePage(PDPage page) {
 }
 // clang-format on
 
-}  // namespace
+// The temporary PRC file of one stream, held against every other export from its creation
+// until the model conversion is done with it, then closed and deleted. Where the viewer gives
+// all its processes one temporary directory, a second export meanwhile cannot create the file
+// and fails, so no export ever converts data another one wrote.
+class HeldPrcFile {
+ public:
+  explicit HeldPrcFile(const CString& path)
+      : path_(path), file_(path.IsEmpty() ? nullptr : _fsopen(path, "wb", _SH_DENYWR)) {}
+  ~HeldPrcFile() {
+    if (file_ != nullptr) {
+      fclose(file_);
+      _unlink(path_);
+    }
+  }
+  HeldPrcFile(const HeldPrcFile&) = delete;
+  HeldPrcFile& operator=(const HeldPrcFile&) = delete;
 
-int WriteStreamToFile(CosObj stream, const CString& path) {
-  FILE* file = path.IsEmpty() ? nullptr : fopen(path, "wb");
-  if (file == nullptr) {
+  FILE* file() const { return file_; }
+
+ private:
+  const CString& path_;
+  FILE* file_;
+};
+
+// Writes the stream into a fresh temporary PRC file and converts it; 0 with the last error set.
+int ConvertPrcStream(CosObj stream, const CString& path, ON_ClassArray<ON_Mesh>& meshes) {
+  HeldPrcFile held(path);
+  if (held.file() == nullptr) {
     SetLastErrorMessage("Unable to create PRC file");
     return 0;
   }
+  return WriteStreamToFile(stream, held.file()) && ConvertPrcFile(path, meshes);
+}
 
+}  // namespace
+
+int WriteStreamToFile(CosObj stream, FILE* file) {
   ASStm data = nullptr;
   bool read_failed = false;
   ASErrorCode read_error = genErrNoError;
@@ -86,8 +116,8 @@ int WriteStreamToFile(CosObj stream, const CString& path) {
   if (data != nullptr) {
     CloseStream(data);
   }
-  // A file cut short must never reach the model conversion, so the close is checked too.
-  if (fclose(file) != 0 && write_errno == 0) {
+  // A file cut short must never reach the model conversion, so the flush is checked too.
+  if (fflush(file) != 0 && write_errno == 0) {
     write_errno = errno != 0 ? errno : EIO;
   }
   if (read_failed) {
@@ -136,7 +166,7 @@ int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes) {
               ASAtomFromString("PRC")) {
             continue;  // U3D or another format
           }
-          if (!WriteStreamToFile(stream, path) || !ConvertPrcFile(path, meshes)) {
+          if (!ConvertPrcStream(stream, path, meshes)) {
             result = 0;
           }
         }
@@ -158,6 +188,8 @@ int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes) {
   if (page != nullptr) {
     ReleasePage(page);
   }
+  // Each stream's file is gone once converted; this removes one an earlier run left behind
+  // (never one another export holds).
   if (!path.IsEmpty()) {
     _unlink(path);
   }
