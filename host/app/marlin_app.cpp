@@ -11,6 +11,7 @@
 #include "desktop_answers.h"
 #include "host.h"
 #include "menu_listing.h"
+#include "output_path.h"
 #include "plugin_session.h"
 #include "private_temp_dir.h"
 #include "stage_clock.h"
@@ -180,7 +181,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) 
     return kExitFailed;
   }
   if (record.save_cancelled || record.options_cancelled) {
-    if (!record.refused_existing) {
+    if (!record.refused_existing && !record.unusable_path) {
       std::fprintf(stderr, "marlin: the export was cancelled; nothing was written\n");
     }
     return kExitFailed;
@@ -246,6 +247,14 @@ int RunCommand(const Options& options, const std::string& private_dir) {
       return Finish(host, errors_before,
                     PickFirst(host, {"item:ADBE:Marlin_Help", "item:ADBE:Marlin"}));
     case Command::kExport: {
+      if (options.output) {
+        // A target that can never be written is refused before the document is even opened.
+        const OutputPath checked = CheckOutputPath(*options.output, "vtk");
+        if (!checked.reason.empty()) {
+          std::fprintf(stderr, "marlin: %s\n", checked.reason.c_str());
+          return kExitUsage;
+        }
+      }
       if (int status = OpenDocument(host, options); status != kExitOk) {
         return status;
       }
