@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <list>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -122,11 +123,27 @@ A3DUns32 SizeOf(const std::vector<T>& v) {
   return static_cast<A3DUns32>(v.size());
 }
 
-// Reads the whole file; the path comes in Windows form, which the C runtime layer maps.
-bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+// A PRC file larger than this is refused before it is read: no real model comes near it, and
+// a PDF's 3D stream that decodes to more is refused before it reaches the library.
+constexpr long long kMaxPrcFileBytes = 1LL << 30;
+
+// Reads the whole file; the path comes in Windows form, which the C runtime layer maps. Empty
+// when it can be read; otherwise why not.
+std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   std::FILE* file = fopen(path, "rb");
   if (file == nullptr) {
-    return false;
+    return "the file cannot be read";
+  }
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > kMaxPrcFileBytes) {
+      std::fclose(file);
+      return "the PRC data is larger than " + std::to_string(kMaxPrcFileBytes >> 20) + " MiB";
+    }
+    if (size > 0) {
+      bytes.reserve(static_cast<std::size_t>(size));
+    }
+    std::rewind(file);
   }
   std::uint8_t chunk[65536];
   std::size_t n;
@@ -135,7 +152,7 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   }
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
-  return ok;
+  return ok ? std::string() : "the file cannot be read";
 }
 
 }  // namespace
@@ -177,8 +194,8 @@ A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
       return A3D_ERROR;
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-      std::fprintf(stderr, "A3DLIB: %s: cannot read the file\n", path);
+    if (const std::string problem = ReadWholeFile(path, bytes); !problem.empty()) {
+      std::fprintf(stderr, "A3DLIB: %s: %s\n", path, problem.c_str());
       return A3D_LOAD_CANNOT_ACCESS_CADFILE;
     }
     prc::Expected<prc::File> file = prc::read_file(bytes);
