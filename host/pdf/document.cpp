@@ -97,6 +97,11 @@ OpenResult Document::Open(const std::string& path, const std::optional<std::stri
   return result;
 }
 
+std::string Document::TakeFirstWarning() {
+  const std::vector<QPDFExc> warnings = qpdf_->getWarnings();
+  return warnings.empty() ? std::string() : std::string(warnings.front().what());
+}
+
 const std::vector<QPDFObjectHandle>& Document::Pages() {
   if (!pages_) {
     try {

@@ -76,6 +76,10 @@ class Document {
   Stream* FindStream(ASStm handle);
   void CloseStream(Stream& stream);
 
+  // qpdf's first warning since the last call, in its own words, or empty: qpdf warns when it
+  // had to repair the document (a broken cross-reference table, a damaged object).
+  std::string TakeFirstWarning();
+
  private:
   Document(std::string path, ASUns32 serial);
   const std::vector<QPDFObjectHandle>& Pages();

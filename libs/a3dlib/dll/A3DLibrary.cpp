@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LoadedModel.h"
+#include "prc/occurrences.h"
 #include "prc/reader.h"
 
 #define A3DLIB_API extern "C" __attribute__((visibility("default")))
@@ -155,6 +156,20 @@ std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   return ok ? std::string() : "the file cannot be read";
 }
 
+// References that name nothing are left out of the model; the user hears of each (the first
+// few, then how many more), on the standard error the host shows.
+void WarnAboutDanglingReferences(const prc::File& file) {
+  constexpr std::size_t kShown = 5;
+  const std::vector<std::string> problems = prc::dangling_references(file);
+  for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
+    std::fprintf(stderr, "A3DLIB: warning: %s; it is left out\n", problems[i].c_str());
+  }
+  if (problems.size() > kShown) {
+    std::fprintf(stderr, "A3DLIB: warning: %zu more references name nothing and are left out\n",
+                 problems.size() - kShown);
+  }
+}
+
 }  // namespace
 
 A3DLIB_API A3DStatus A3DDllGetVersion(A3DInt32* major, A3DInt32* minor) {
@@ -195,14 +210,16 @@ A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
     }
     std::vector<std::uint8_t> bytes;
     if (const std::string problem = ReadWholeFile(path, bytes); !problem.empty()) {
-      std::fprintf(stderr, "A3DLIB: %s: %s\n", path, problem.c_str());
+      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n", problem.c_str());
       return A3D_LOAD_CANNOT_ACCESS_CADFILE;
     }
     prc::Expected<prc::File> file = prc::read_file(bytes);
     if (!file) {
-      std::fprintf(stderr, "A3DLIB: %s: %s\n", path, file.error().reason.c_str());
+      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n",
+                   file.error().reason.c_str());
       return A3D_LOAD_INVALID_FILE_FORMAT;
     }
+    WarnAboutDanglingReferences(*file);
     State().models.push_back(std::make_unique<LoadedModel>(std::move(file).value()));
     *model = State().models.back().get();
     return A3D_SUCCESS;

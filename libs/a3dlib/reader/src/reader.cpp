@@ -4,6 +4,7 @@
 #include <new>
 
 #include "file_layout.h"
+#include "prc/occurrences.h"
 #include "section_reader.h"
 
 namespace prc {
@@ -60,6 +61,10 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
       read_tessellation_section(r, fs);
     }
     file.file_structures.push_back(std::move(fs));
+  }
+  // A root that names nothing would leave the model silently empty.
+  if (std::string problem = unresolved_root(file); !problem.empty()) {
+    throw FormatError(problem);
   }
   return file;
 }
