@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -128,8 +129,9 @@ A3DUns32 SizeOf(const std::vector<T>& v) {
 // a PDF's 3D stream that decodes to more is refused before it reaches the library.
 constexpr long long kMaxPrcFileBytes = 1LL << 30;
 
-// Reads the whole file; the path comes in Windows form, which the C runtime layer maps. Empty
-// when it can be read; otherwise why not.
+// Reads the whole file; the path comes in Windows form, which the C runtime layer maps. The
+// buffer is sized from the file's length when it can be told, so the bytes are not moved again
+// while the buffer grows. Empty when it can be read; otherwise why not.
 std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   std::FILE* file = fopen(path, "rb");
   if (file == nullptr) {
@@ -144,7 +146,10 @@ std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
     if (size > 0) {
       bytes.reserve(static_cast<std::size_t>(size));
     }
-    std::rewind(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+      std::fclose(file);
+      return "the file cannot be read";
+    }
   }
   std::uint8_t chunk[65536];
   std::size_t n;
@@ -213,7 +218,8 @@ A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
       std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n", problem.c_str());
       return A3D_LOAD_CANNOT_ACCESS_CADFILE;
     }
-    prc::Expected<prc::File> file = prc::read_file(bytes);
+    // The reader takes the bytes over and lets them go once every section is inflated.
+    prc::Expected<prc::File> file = prc::read_file(std::move(bytes));
     if (!file) {
       std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n",
                    file.error().reason.c_str());

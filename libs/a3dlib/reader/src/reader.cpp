@@ -2,9 +2,11 @@
 
 #include <fstream>
 #include <new>
+#include <utility>
 
 #include "file_layout.h"
 #include "prc/occurrences.h"
+#include "section_inflation.h"
 #include "section_reader.h"
 
 namespace prc {
@@ -22,7 +24,9 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
   file.uuid = layout.uuid;
   file.application_uuid = layout.application_uuid;
   {
-    InflatedSection model_file = inflate_section(bytes, layout.model_file_start, "model file");
+    const InflatedSection model_file =
+        inflate_section(bytes, layout.model_file_start, "model file",
+                        layout.compressed_bound(layout.model_file_start));
     SchemaSet schemas(kReaderVersion);
     SectionReader r(model_file.bytes(), "model file", schemas, layout.authoring_version);
     schemas.read(r.in());
@@ -42,18 +46,21 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
     // The globals section opens with the schemas that apply to the whole file structure.
     SchemaSet schemas(kReaderVersion);
     {
-      InflatedSection globals = inflate_section(bytes, fsl.offsets[1], "globals");
+      const InflatedSection globals = inflate_section(bytes, fsl.offsets[1], "globals",
+                                                      layout.compressed_bound(fsl.offsets[1]));
       SectionReader r(globals.bytes(), "globals", schemas, version);
       schemas.read(r.in());
       read_globals_section(r, fs.globals);
     }
     {
-      InflatedSection tree = inflate_section(bytes, fsl.offsets[2], "tree");
+      const InflatedSection tree =
+          inflate_section(bytes, fsl.offsets[2], "tree", layout.compressed_bound(fsl.offsets[2]));
       SectionReader r(tree.bytes(), "tree", schemas, version);
       read_tree_section(r, fs);
     }
     {
-      InflatedSection tessellation = inflate_section(bytes, fsl.offsets[3], "tessellation");
+      const InflatedSection tessellation = inflate_section(
+          bytes, fsl.offsets[3], "tessellation", layout.compressed_bound(fsl.offsets[3]));
       if (owned != nullptr && f + 1 == layout.file_structures.size()) {
         std::vector<std::uint8_t>().swap(*owned);
       }
@@ -85,6 +92,11 @@ Expected<File> read_guarded(std::span<const std::uint8_t> bytes, std::vector<std
 
 Expected<File> read_file(std::span<const std::uint8_t> bytes) {
   return read_guarded(bytes, nullptr);
+}
+
+Expected<File> read_file(std::vector<std::uint8_t>&& bytes) {
+  std::vector<std::uint8_t> owned = std::move(bytes);
+  return read_guarded(owned, &owned);
 }
 
 Expected<File> read_file(const std::filesystem::path& path) {
