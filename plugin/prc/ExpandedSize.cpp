@@ -161,10 +161,10 @@ class Measurer {
           Array(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize),
           Array(tess->m_psFaceTessData, tess->m_uiFaceTessSize), !tess->m_bMustRecalculateNormals,
           points};
-      scratch_.clear();
+      scratch_.Empty();
       // A tessellation that cannot be expanded fails in the walk, with its own message.
       if (ExpandTriangulatedFaces(index_data, scratch_)) {
-        size = {points, scratch_.size()};
+        size = {points, static_cast<std::uint64_t>(scratch_.Count())};
       }
     }
     tessellations_[tessellation] = size;
@@ -175,7 +175,7 @@ class Measurer {
   std::unordered_map<const void*, ExpandedSize> parts_;
   std::unordered_map<const void*, ExpandedSize> tessellations_;
   std::unordered_set<const void*> open_;
-  std::vector<MeshTriangle> scratch_;
+  ON_SimpleArray<ON_MeshFace> scratch_;
 };
 
 }  // namespace
