@@ -158,7 +158,8 @@ std::optional<std::string> ReplaceFile(const std::string& target,
   }
 
   const DWORD attributes = GetFileAttributesA(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
       return SystemMessage(error);
@@ -188,9 +189,15 @@ std::optional<std::string> ReplaceFile(const std::string& target,
   if (const DWORD error = temporary.Close(); error != ERROR_SUCCESS) {
     return SystemMessage(error);
   }
-  if (!MoveFileExA(temporary.path().c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return SystemMessage(GetLastError());
+  // A target that was not there at the start is not replaced: a file of that name that
+  // appeared meanwhile is someone else's.
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (exists ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!MoveFileExA(temporary.path().c_str(), target.c_str(), flags)) {
+    const DWORD error = GetLastError();
+    if (!exists && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+      return "a file of that name appeared while it was being written; it was left as it was";
+    }
+    return SystemMessage(error);
   }
   temporary.Keep();
   return std::nullopt;

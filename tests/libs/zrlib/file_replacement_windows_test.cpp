@@ -100,6 +100,18 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheOldTargetAndNoTemporaryFile) {
   EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
 }
 
+TEST_F(FileReplacementTest, AFileThatAppearsWhileWritingIsLeftAsItIs) {
+  const std::string target = PathOf("out.vtk");
+  const auto failure = zrlib::ReplaceFile(target, [&](zrlib::vtk::ByteSink& sink) {
+    Put(target, "someone else's");
+    const std::string text = "new";
+    return sink.Write(std::span<const char>(text.data(), text.size()));
+  });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(Get(target), "someone else's");
+  EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
+}
+
 TEST_F(FileReplacementTest, RefusedTargetsStayAsTheyWere) {
   Put(PathOf("locked.vtk"), "protected");
   ASSERT_TRUE(SetFileAttributesA(PathOf("locked.vtk").c_str(), FILE_ATTRIBUTE_READONLY));
