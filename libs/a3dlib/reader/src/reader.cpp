@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <new>
+#include <string>
 
 #include "file_layout.h"
 #include "section_reader.h"
@@ -59,7 +60,11 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
     }
     {
       SectionReader r(sections.tessellation.bytes(), "tessellation", schemas, version);
-      read_tessellation_section(r, fs);
+      try {
+        read_tessellation_section(r, fs);
+      } catch (const FormatError& e) {
+        throw FormatError("file structure " + std::to_string(f) + ", " + e.what());
+      }
       sections.tessellation.release();
     }
     file.file_structures.push_back(std::move(fs));

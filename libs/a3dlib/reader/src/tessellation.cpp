@@ -1,3 +1,5 @@
+#include <string>
+
 #include "prc/type_codes.h"
 #include "section_reader.h"
 
@@ -206,7 +208,11 @@ void read_tessellation_section(SectionReader& r, FileStructure& fs) {
   const std::uint32_t count = r.read_count(16, "tessellation count");
   fs.tessellations.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    fs.tessellations.push_back(read_tessellation(r));
+    try {
+      fs.tessellations.push_back(read_tessellation(r));
+    } catch (const FormatError& e) {
+      throw FormatError("tessellation " + std::to_string(i) + ": " + e.what());
+    }
   }
   r.run_schema(type::kAsmFileStructureTessellation);
   in.skip_user_data();

@@ -177,6 +177,9 @@ struct Tess3DCompressed {
   bool has_faces = false;
   double tolerance = 0;
   std::size_t triangle_count = 0;  // entries of its triangle-face array
+  std::size_t point_count = 0;     // points stored as quantised deltas (not references)
+  std::uint32_t face_count = 0;    // largest face number + 1
+  bool is_textured = false;
 };
 
 struct Tessellation {
