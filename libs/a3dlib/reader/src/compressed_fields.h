@@ -37,7 +37,11 @@ struct CompressedTessellationFields {
 };
 
 class SectionReader;
+struct Tessellation;
 // Reads the fields after the type code, in stream order; fails on anything inconsistent.
 CompressedTessellationFields read_compressed_fields(SectionReader& r);
+// The fields, then the mesh rebuilt from them: a 3D tessellation, or (when the mesh cannot be
+// rebuilt) the stated counts with the reason.
+void read_compressed_tessellation(SectionReader& r, Tessellation& tess);
 
 }  // namespace prc

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compressed_fields.h"
+#include "compressed_mesh.h"
 #include "huffman_arrays.h"
 #include "prc/type_codes.h"
 #include "section_reader.h"
@@ -112,8 +113,7 @@ CompressedTessellationFields read_compressed_fields(SectionReader& r) {
   return f;
 }
 
-Tess3DCompressed read_compressed_tessellation_body(SectionReader& r) {
-  const CompressedTessellationFields f = read_compressed_fields(r);
+Tess3DCompressed summarize_compressed(const CompressedTessellationFields& f) {
   Tess3DCompressed tess;
   tess.has_faces = f.has_faces;
   tess.tolerance = f.tolerance;
@@ -122,6 +122,22 @@ Tess3DCompressed read_compressed_tessellation_body(SectionReader& r) {
   tess.face_count = f.face_count;
   tess.is_textured = f.is_textured;
   return tess;
+}
+
+Tess3DCompressed read_compressed_tessellation_body(SectionReader& r) {
+  return summarize_compressed(read_compressed_fields(r));
+}
+
+void read_compressed_tessellation(SectionReader& r, Tessellation& tess) {
+  const CompressedTessellationFields fields = read_compressed_fields(r);
+  Expected<Tess3D> mesh = decode_compressed_mesh(fields);
+  if (mesh) {
+    tess.data = std::move(mesh).value();
+    return;
+  }
+  Tess3DCompressed kept = summarize_compressed(fields);
+  kept.not_decoded = mesh.error().reason;
+  tess.data = std::move(kept);
 }
 
 }  // namespace prc

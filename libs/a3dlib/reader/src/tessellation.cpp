@@ -1,5 +1,6 @@
 #include <string>
 
+#include "compressed_fields.h"
 #include "prc/type_codes.h"
 #include "section_reader.h"
 
@@ -186,7 +187,7 @@ Tessellation read_tessellation(SectionReader& r) {
       tess.data = read_tess_3d(r);
       break;
     case type::kTess3DCompressed:
-      tess.data = read_compressed_tessellation_body(r);
+      read_compressed_tessellation(r, tess);
       break;
     case type::kTess3DWire:
       tess.data = read_tess_wire(r);
