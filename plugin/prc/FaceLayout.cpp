@@ -1,6 +1,7 @@
 #include "FaceLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <optional>
 
@@ -93,6 +94,13 @@ bool ReadVertices(EntryReader& reader, const VertexLayout& layout, size_t count,
   return true;
 }
 
+// A triangle as the mesh stores it: the third corner repeated. Point numbers fit an int: a
+// tessellation's coordinate count is 32-bit, so it has fewer than 2^32 / 3 points.
+void Emit(ON_SimpleArray<ON_MeshFace>& faces, A3DUns32 a, A3DUns32 b, A3DUns32 c) {
+  const int last = static_cast<int>(c);
+  faces.Append(ON_MeshFace{{static_cast<int>(a), static_cast<int>(b), last, last}});
+}
+
 struct SizeReader {
   std::span<const A3DUns32> sizes;
   size_t pos = 0;
@@ -109,7 +117,7 @@ struct SizeReader {
 // entries, so together they read no more than the array holds, and a file cannot make the
 // expansion grow faster than its own size by pointing many faces at one stretch.
 bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
-                std::vector<MeshTriangle>& triangles, size_t& budget) {
+                ON_SimpleArray<ON_MeshFace>& faces, size_t& budget) {
   const unsigned flags = face.m_usUsedEntitiesFlags;
   if (flags & kPolyfaceFlags) {
     return false;
@@ -140,7 +148,7 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
         if (!ReadVertices(reader, vertex, 3, points)) {
           return false;
         }
-        triangles.push_back({points[0], points[1], points[2]});
+        Emit(faces, points[0], points[1], points[2]);
       }
       if (reader.Consumed() > budget) {
         return false;
@@ -169,11 +177,11 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
       }
       for (size_t i = 0; i + 2 < points.size(); ++i) {
         if (layout.kind == EntityKind::kFans) {
-          triangles.push_back({points[0], points[i + 1], points[i + 2]});
+          Emit(faces, points[0], points[i + 1], points[i + 2]);
         } else if (i % 2 == 0) {
-          triangles.push_back({points[i], points[i + 1], points[i + 2]});
+          Emit(faces, points[i], points[i + 1], points[i + 2]);
         } else {
-          triangles.push_back({points[i + 1], points[i], points[i + 2]});
+          Emit(faces, points[i + 1], points[i], points[i + 2]);
         }
       }
     }
@@ -182,10 +190,55 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
   return true;
 }
 
+// How many triangles the face records describe, from their sizes alone (the expansion
+// checks the entries): exactly as many as a successful expansion gives. Nothing when the
+// sizes run short of the layouts.
+std::optional<size_t> CountTriangles(const TriangulatedIndexData& data) {
+  if (data.faces.empty()) {
+    return data.indices.size() / (3 * (data.has_normal_entries ? 2 : 1));
+  }
+  size_t total = 0;
+  for (const A3DTessFaceData& face : data.faces) {
+    if (face.m_uiSizesTriangulatedSize > 0 && face.m_puiSizesTriangulated == nullptr) {
+      return std::nullopt;
+    }
+    SizeReader sizes{{face.m_puiSizesTriangulated, face.m_uiSizesTriangulatedSize}};
+    for (const EntityLayout& layout : kLayouts) {
+      if (!(face.m_usUsedEntitiesFlags & layout.flag)) {
+        continue;
+      }
+      const std::optional<A3DUns32> count = sizes.Next();
+      if (!count) {
+        return std::nullopt;
+      }
+      if (layout.kind == EntityKind::kTriangles) {
+        total += *count;
+        continue;
+      }
+      for (A3DUns32 e = 0; e < *count; ++e) {
+        const std::optional<A3DUns32> size = sizes.Next();
+        if (!size) {
+          return std::nullopt;
+        }
+        const size_t points = layout.one_normal ? (*size & kA3DTessFaceDataNormalMask) : *size;
+        total += points > 2 ? points - 2 : 0;
+      }
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
-                             std::vector<MeshTriangle>& triangles) {
+                             ON_SimpleArray<ON_MeshFace>& faces) {
+  const std::optional<size_t> expected = CountTriangles(data);
+  if (!expected || *expected > static_cast<size_t>(INT_MAX - faces.Count())) {
+    return false;
+  }
+  // Every triangle takes at least one entry of the index array, so sizes that promise more
+  // cannot make the reservation outgrow the array the file really holds.
+  faces.Reserve(static_cast<size_t>(faces.Count()) + std::min(*expected, data.indices.size()));
   if (data.faces.empty()) {
     // No layout records: plain triangles, the normal entry (if any) before each corner.
     const size_t per_corner = data.has_normal_entries ? 2 : 1;
@@ -197,13 +250,13 @@ bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
       if (!ReadVertices(reader, vertex, 3, points)) {
         return false;
       }
-      triangles.push_back({points[0], points[1], points[2]});
+      Emit(faces, points[0], points[1], points[2]);
     }
     return true;
   }
   size_t budget = data.indices.size();
   for (const A3DTessFaceData& face : data.faces) {
-    if (!ExpandFace(face, data, triangles, budget)) {
+    if (!ExpandFace(face, data, faces, budget)) {
       return false;
     }
   }

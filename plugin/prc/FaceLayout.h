@@ -6,13 +6,9 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include <A3DSDKIncludes.h>
-
-struct MeshTriangle {
-  A3DUns32 a, b, c;  // point numbers
-};
+#include <opennurbs.h>
 
 struct TriangulatedIndexData {
   std::span<const A3DUns32> indices;
@@ -22,10 +18,11 @@ struct TriangulatedIndexData {
   A3DUns32 point_count;
 };
 
-// Appends the triangles of every face, in face order, to `triangles`. A point entry is the
-// offset of the point's x coordinate, so its point number is entry / 3. Without face records
-// the whole array is read as triangles with a normal entry per corner (when normals are
-// stored). Returns false, leaving `triangles` unspecified, when a face names a point the
-// tessellation does not have, a stretch runs past the array or a layout is unknown.
-bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
-                             std::vector<MeshTriangle>& triangles);
+// Appends the triangles of every face, in face order, to a mesh's face list (a triangle
+// repeats its third corner), reserving room for all of them first from the face records'
+// sizes. A point entry is the offset of the point's x coordinate, so its point number is
+// entry / 3. Without face records the whole array is read as triangles with a normal entry per
+// corner (when normals are stored). Returns false, leaving `faces` unspecified, when a face
+// names a point the tessellation does not have, a stretch runs past the array, a layout is
+// unknown or the faces would be more than a mesh can count.
+bool ExpandTriangulatedFaces(const TriangulatedIndexData& data, ON_SimpleArray<ON_MeshFace>& faces);

@@ -204,6 +204,8 @@ TEST_F(TessellationTest, EveryFaceLayoutExpandsToTriangles) {
     ASSERT_EQ(ConvertOne(t, meshes), 1) << c.name << ": " << LastError();
     EXPECT_EQ(Faces(meshes[0]), c.expected) << c.name;
     EXPECT_EQ(meshes[0].VertexCount(), 5) << c.name;
+    // Room for exactly the faces, reserved from the face record before the expansion.
+    EXPECT_EQ(meshes[0].m_F.Capacity(), meshes[0].FaceCount()) << c.name;
     ExpectEverythingReleased();
   }
 }
@@ -244,6 +246,16 @@ TEST_F(TessellationTest, BadIndicesRejectTheTessellation) {
        {P(0), P(1), P(2)}},
       {"sizes missing", {kA3DTessFaceDataTriangleFan, 0, {1}, 0}, {P(0), P(1), P(2)}},
       {"polyface layout", {kA3DTessFaceDataPolyface, 0, {1}, 0}, {P(0), P(1), P(2)}},
+      // Counts far beyond the array must not be trusted for the room reserved up front.
+      {"triangle count far beyond the array",
+       {kA3DTessFaceDataTriangle, 0, {0x7FFFFFF0}, 0},
+       {P(0), P(1), P(2)}},
+      {"more triangles than a mesh can count",
+       {kA3DTessFaceDataTriangle | kA3DTessFaceDataTriangleOneNormal,
+        0,
+        {0x7FFFFFF0, 0x7FFFFFF0},
+        0},
+       {P(0), P(1), P(2)}},
   };
   for (const auto& c : cases) {
     SetUp();
