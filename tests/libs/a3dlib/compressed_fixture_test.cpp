@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_layout.h"
+#include "section_inflation.h"
 #include "prc/reader.h"
 #include "prc/schema.h"
 #include "prc/triangulate.h"
