@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -36,53 +37,67 @@ constexpr unsigned kPolyfaceFlags = kA3DTessFaceDataPolyface | kA3DTessFaceDataP
                                     kA3DTessFaceDataPolyfaceTextured |
                                     kA3DTessFaceDataPolyfaceOneNormalTextured;
 
-// Reads entries of one face's stretch, never past the end of the index array.
+// Reads the entries of one face's stretch, never past the end of the index array. Normal and
+// texture entries are passed over: the mesh takes points only.
 class EntryReader {
  public:
-  EntryReader(std::span<const A3DUns32> indices, size_t start, A3DUns32 point_count)
-      : indices_(indices), pos_(start), start_(start), point_count_(point_count) {}
+  EntryReader(const TriangulatedIndexData& data, size_t start) : data_(data), pos_(start) {}
 
-  size_t Consumed() const { return pos_ - start_; }
+  size_t Position() const { return pos_; }
+  // Normal entries the face would have had if the tessellation stored normals.
+  size_t AbsentNormals() const { return absent_normals_; }
 
-  bool Skip(size_t n) {
-    if (n > indices_.size() || pos_ > indices_.size() - n) {
-      return false;
+  bool Normal() {
+    if (!data_.has_normal_entries) {
+      ++absent_normals_;
+      return true;
     }
-    pos_ += n;
+    return Next().has_value();
+  }
+
+  bool Textures(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!Next()) {
+        return false;
+      }
+    }
     return true;
   }
 
   std::optional<A3DUns32> Point() {
-    if (pos_ >= indices_.size()) {
+    const std::optional<A3DUns32> entry = Next();
+    if (!entry || *entry % 3 != 0 || *entry / 3 >= data_.point_count) {
       return std::nullopt;
     }
-    const A3DUns32 point = indices_[pos_++] / 3;
-    if (point >= point_count_) {
-      return std::nullopt;
-    }
-    return point;
+    return *entry / 3;
   }
 
  private:
-  std::span<const A3DUns32> indices_;
+  std::optional<A3DUns32> Next() {
+    if (pos_ >= data_.indices.size()) {
+      return std::nullopt;
+    }
+    return data_.indices[pos_++];
+  }
+
+  const TriangulatedIndexData& data_;
   size_t pos_;
-  size_t start_;
-  A3DUns32 point_count_;
+  size_t absent_normals_ = 0;
 };
 
-// How many normal and texture entries come before each point of one entity.
+// Which entries come before each point of one entity.
 struct VertexLayout {
-  size_t normals_first;  // before the entity's first point
-  size_t normals_rest;   // before each later point
-  size_t textures;       // before every point
+  bool normal_first;  // a normal before the entity's first point
+  bool normal_rest;   // a normal before each later point
+  size_t textures;    // texture entries before every point
 };
 
 bool ReadVertices(EntryReader& reader, const VertexLayout& layout, size_t count,
                   std::vector<A3DUns32>& points) {
   points.clear();
   for (size_t i = 0; i < count; ++i) {
-    const size_t normals = i == 0 ? layout.normals_first : layout.normals_rest;
-    if (!reader.Skip(normals) || !reader.Skip(layout.textures)) {
+    const bool normal = i == 0 ? layout.normal_first : layout.normal_rest;
+    if ((normal && !reader.Normal()) || !reader.Textures(layout.textures)) {
       return false;
     }
     const std::optional<A3DUns32> point = reader.Point();
@@ -113,11 +128,9 @@ struct SizeReader {
   }
 };
 
-// `budget` is what is left of the index array for this and the later faces: faces never share
-// entries, so together they read no more than the array holds, and a file cannot make the
-// expansion grow faster than its own size by pointing many faces at one stretch.
-bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
-                ON_SimpleArray<ON_MeshFace>& faces, size_t& budget) {
+// Expands one face whose stretch starts at `reader`'s position.
+bool ExpandFace(const A3DTessFaceData& face, EntryReader& reader,
+                ON_SimpleArray<ON_MeshFace>& faces) {
   const unsigned flags = face.m_usUsedEntitiesFlags;
   if (flags & kPolyfaceFlags) {
     return false;
@@ -126,8 +139,6 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
     return false;
   }
   SizeReader sizes{{face.m_puiSizesTriangulated, face.m_uiSizesTriangulatedSize}};
-  EntryReader reader(data.indices, face.m_uiStartTriangulated, data.point_count);
-  const size_t normal = data.has_normal_entries ? 1 : 0;
   std::vector<A3DUns32> points;
 
   for (const EntityLayout& layout : kLayouts) {
@@ -143,15 +154,12 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
         return false;
       }
       // One-normal triangles carry their normal before the first corner only.
-      const VertexLayout vertex{normal, layout.one_normal ? 0 : normal, textures};
+      const VertexLayout vertex{true, !layout.one_normal, textures};
       for (A3DUns32 t = 0; t < *count; ++t) {
         if (!ReadVertices(reader, vertex, 3, points)) {
           return false;
         }
         Emit(faces, points[0], points[1], points[2]);
-      }
-      if (reader.Consumed() > budget) {
-        return false;
       }
       continue;
     }
@@ -168,11 +176,8 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
       // otherwise every point has its own.
       const bool single = layout.one_normal && (*size & kA3DTessFaceDataNormalSingle);
       const size_t point_count = layout.one_normal ? (*size & kA3DTessFaceDataNormalMask) : *size;
-      const VertexLayout vertex{normal, single ? 0 : normal, textures};
+      const VertexLayout vertex{true, !single, textures};
       if (!ReadVertices(reader, vertex, point_count, points)) {
-        return false;
-      }
-      if (reader.Consumed() > budget) {
         return false;
       }
       for (size_t i = 0; i + 2 < points.size(); ++i) {
@@ -186,7 +191,6 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
       }
     }
   }
-  budget -= reader.Consumed();
   return true;
 }
 
@@ -241,24 +245,38 @@ bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
   faces.Reserve(static_cast<size_t>(faces.Count()) + std::min(*expected, data.indices.size()));
   if (data.faces.empty()) {
     // No layout records: plain triangles, the normal entry (if any) before each corner.
-    const size_t per_corner = data.has_normal_entries ? 2 : 1;
-    const size_t count = data.indices.size() / (3 * per_corner);
-    EntryReader reader(data.indices, 0, data.point_count);
-    const VertexLayout vertex{per_corner - 1, per_corner - 1, 0};
-    std::vector<A3DUns32> points;
-    for (size_t t = 0; t < count; ++t) {
-      if (!ReadVertices(reader, vertex, 3, points)) {
-        return false;
-      }
-      Emit(faces, points[0], points[1], points[2]);
-    }
-    return true;
+    const size_t per_triangle = data.has_normal_entries ? 6 : 3;
+    A3DUns32 count = static_cast<A3DUns32>(
+        std::min<size_t>(data.indices.size() / per_triangle, std::numeric_limits<A3DUns32>::max()));
+    A3DTessFaceData plain{};
+    plain.m_usUsedEntitiesFlags = kA3DTessFaceDataTriangle;
+    plain.m_uiSizesTriangulatedSize = 1;
+    plain.m_puiSizesTriangulated = &count;
+    EntryReader reader(data, 0);
+    return ExpandFace(plain, reader, faces);
   }
-  size_t budget = data.indices.size();
+  size_t running = 0;       // the entry after the previous face's stretch
+  size_t counted_next = 0;  // where a writer counting absent normals puts the next face
   for (const A3DTessFaceData& face : data.faces) {
-    if (!ExpandFace(face, data, faces, budget)) {
+    size_t start = face.m_uiStartTriangulated;
+    // Some writers store starts that still count the normal entries a tessellation without
+    // normals leaves out; such a start is where the previous face really ends.
+    if (!data.has_normal_entries && start != running && start == counted_next) {
+      start = running;
+    }
+    // Faces never share entries, so together they read no more than the array holds: a file
+    // cannot make the expansion grow faster than its own size by pointing many faces at one
+    // stretch.
+    if (start < running) {
       return false;
     }
+    EntryReader reader(data, start);
+    if (!ExpandFace(face, reader, faces)) {
+      return false;
+    }
+    counted_next =
+        face.m_uiStartTriangulated + (reader.Position() - start) + reader.AbsentNormals();
+    running = reader.Position();
   }
   return true;
 }
