@@ -11,6 +11,7 @@
 #include "desktop_answers.h"
 #include "host.h"
 #include "menu_listing.h"
+#include "output_path.h"
 #include "plugin_session.h"
 #include "private_temp_dir.h"
 #include "stage_clock.h"
@@ -69,8 +70,12 @@ std::string DefaultOutputFor(const std::string& input) {
 
 int OpenDocument(Host& host, const Options& options) {
   std::error_code error;
-  if (!fs::is_regular_file(options.input, error)) {
-    std::fprintf(stderr, "marlin: %s: no such file\n", options.input.c_str());
+  const fs::file_status status = fs::status(options.input, error);
+  if (!fs::is_regular_file(status)) {
+    const char* reason = !fs::exists(status)        ? "no such file"
+                         : fs::is_directory(status) ? "it is a directory, not a PDF file"
+                                                    : "it is not a regular file";
+    std::fprintf(stderr, "marlin: %s: %s\n", options.input.c_str(), reason);
     return kExitDocument;
   }
   OpenResult opened = Document::Open(options.input, options.password, host.NextDocumentSerial());
@@ -156,6 +161,20 @@ bool PickFirst(Host& host, std::initializer_list<const char*> specs) {
   return false;
 }
 
+// Says once, in qpdf's words, that qpdf had to repair the document; the export goes on.
+void NoteRepairs(Host& host, bool& noted) {
+  Document* document = host.active_document();
+  if (noted || document == nullptr) {
+    return;
+  }
+  const std::string warning = document->TakeFirstWarning();
+  if (!warning.empty()) {
+    std::fprintf(stderr, "marlin: warning: the document was damaged and has been repaired: %s\n",
+                 warning.c_str());
+    noted = true;
+  }
+}
+
 int Finish(const Host& host, int errors_before, bool ran) {
   const bool failed =
       !ran || !host.alerts().empty() || host.errors.unhandled_count() > errors_before;
@@ -163,6 +182,8 @@ int Finish(const Host& host, int errors_before, bool ran) {
 }
 
 int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) {
+  bool repairs_noted = false;
+  NoteRepairs(host, repairs_noted);
   const std::size_t alerts_before = host.alerts().size();
   StageClock::Instance().Mark("export picked");
   const bool ran = PickFirst(host, {"item:ADBE:Marlin_Export", "button:ADBE:Marlin"});
@@ -171,7 +192,11 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) 
   if (!ran) {
     return kExitFailed;
   }
-  if (host.alerts().size() != alerts_before || host.errors.unhandled_count() > errors_before) {
+  if (host.alerts().size() != alerts_before) {
+    return kExitFailed;  // the alert has said what failed
+  }
+  NoteRepairs(host, repairs_noted);
+  if (host.errors.unhandled_count() > errors_before) {
     std::fprintf(stderr, "marlin: the export failed; nothing was written\n");
     return kExitFailed;
   }
@@ -180,7 +205,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) 
     return kExitFailed;
   }
   if (record.save_cancelled || record.options_cancelled) {
-    if (!record.refused_existing) {
+    if (!record.refused_existing && !record.unusable_path) {
       std::fprintf(stderr, "marlin: the export was cancelled; nothing was written\n");
     }
     return kExitFailed;
@@ -246,6 +271,14 @@ int RunCommand(const Options& options, const std::string& private_dir) {
       return Finish(host, errors_before,
                     PickFirst(host, {"item:ADBE:Marlin_Help", "item:ADBE:Marlin"}));
     case Command::kExport: {
+      if (options.output) {
+        // A target that can never be written is refused before the document is even opened.
+        const OutputPath checked = CheckOutputPath(*options.output, "vtk");
+        if (!checked.reason.empty()) {
+          std::fprintf(stderr, "marlin: %s\n", checked.reason.c_str());
+          return kExitUsage;
+        }
+      }
       if (int status = OpenDocument(host, options); status != kExitOk) {
         return status;
       }

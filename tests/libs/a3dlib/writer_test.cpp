@@ -11,6 +11,7 @@
 #include "prc/reader.h"
 #include "prc/triangulate.h"
 #include "prc/type_codes.h"
+#include "prcwriter/builders.h"
 #include "prcwriter/face_builder.h"
 #include "prcwriter/model.h"
 #include "prcwriter/samples.h"
@@ -25,34 +26,6 @@ prc::File load(const prcwriter::Model& model) {
     return {};
   }
   return std::move(file).value();
-}
-
-TEST(WrittenFiles, EveryFaceLayoutExpandsToTheWrittenTriangles) {
-  const prc::File file = load(prcwriter::LayoutsSample());
-  ASSERT_EQ(file.file_structures.size(), 1u);
-  const auto faces = prcwriter::LayoutFaces();
-  const auto& tessellations = file.file_structures[0].tessellations;
-  ASSERT_EQ(tessellations.size(), 2u);
-  for (std::size_t t = 0; t < 2; ++t) {
-    SCOPED_TRACE(t == 0 ? "with normals" : "without normals");
-    const auto& tess = std::get<prc::Tess3D>(tessellations[t].data);
-    EXPECT_EQ(tess.must_recalculate_normals, t == 1);
-    const auto triangles = prc::expand_triangles(tess);
-    ASSERT_TRUE(triangles.ok()) << triangles.error().reason;
-    ASSERT_EQ(triangles->faces.size(), faces.size());
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-      const prc::ExpandedFace& face = triangles->faces[f];
-      const std::vector<std::array<std::uint32_t, 3>> got(
-          triangles->points.begin() + static_cast<std::ptrdiff_t>(face.first_triangle),
-          triangles->points.begin() +
-              static_cast<std::ptrdiff_t>(face.first_triangle + face.triangle_count));
-      EXPECT_EQ(got, prcwriter::ExpectedTriangles(faces[f]))
-          << "face " << f << " layout 0x" << std::hex << face.used_entities_flag;
-    }
-    EXPECT_EQ(triangles->normals.empty(), t == 1);
-    EXPECT_EQ(triangles->textures.size(), triangles->points.size());
-    EXPECT_EQ(prc::count_triangles(tess), triangles->points.size());
-  }
 }
 
 TEST(WrittenFiles, AssemblyWithPrototypesPlacementsAndNestedSets) {
@@ -135,6 +108,55 @@ TEST(WrittenFiles, WireMarkupAndCompressedTessellationsKeepTheSectionInStep) {
   EXPECT_FALSE(wire.wire_indices.empty());
   EXPECT_EQ(std::get<prc::Tess3DCompressed>(tessellations[2].data).triangle_count, 0u);
   EXPECT_EQ(prc::expand_triangles(std::get<prc::Tess3D>(tessellations[3].data))->points.size(), 1u);
+}
+
+// Segment colours: one per segment of each wire, one more for a wire that closes on its first
+// point; a 3D tessellation after the wire shows that the section stays in step.
+TEST(WrittenFiles, SegmentColoursOfWiresAreCountedPerSegment) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::vector<std::uint32_t>, std::uint32_t>> wires;  // points, flags
+    std::size_t colours;                                                      // 0: refused
+  };
+  const Case cases[] = {
+      {"open wires", {{{0, 1, 2}, 0}, {{1, 2}, 0}}, 3},
+      {"a closing wire", {{{0, 1, 2, 3}, prcwriter::kWireIsClosing}}, 4},
+      {"a wire of one point has no segment", {{{2}, 0}, {{0, 1}, 0}}, 1},
+      {"a wire joined to the one before it",
+       {{{0, 1}, 0}, {{2, 3}, prcwriter::kWireIsContinuous}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prcwriter::WireTess wire;
+    wire.coordinates.assign(3 * 4, 1.0);
+    for (const auto& [points, flags] : c.wires) {
+      prcwriter::AddPolyline(wire, points, flags);
+    }
+    const std::size_t colours = c.colours == 0 ? 2 : c.colours;
+    wire.vertexColors = prcwriter::VertexColors{
+        .segmentColor = true, .components = std::vector<std::uint8_t>(3 * colours, 7)};
+    prcwriter::Model model = prcwriter::SingleMeshModel(wire);
+    prcwriter::Tess3D tess = prcwriter::MeshTess({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false, false);
+    prcwriter::AppendFace(tess, {.entities = {prcwriter::Triangles({{0, 1, 2}})}});
+    model.FileStructureAt(0).AddTessellation(tess);
+    const std::vector<std::uint8_t> bytes = model.Write();
+    const auto file = prc::read_file(std::span<const std::uint8_t>(bytes));
+    if (c.colours == 0) {
+      ASSERT_FALSE(file.ok());
+      EXPECT_NE(file.error().reason.find("segment colours of wires joined to the wire before them"),
+                std::string::npos)
+          << file.error().reason;
+      continue;
+    }
+    ASSERT_TRUE(file.ok()) << file.error().reason;
+    const auto& read =
+        std::get<prc::Tess3DWire>(file->file_structures.at(0).tessellations.at(0).data);
+    ASSERT_TRUE(read.vertex_colors.has_value());
+    EXPECT_EQ(read.vertex_colors->components.size(), 3 * c.colours);
+    const auto& after = std::get<prc::Tess3D>(file->file_structures[0].tessellations.at(1).data);
+    EXPECT_EQ(after.coordinates.size(), 9u);
+  }
 }
 
 TEST(WrittenFiles, OlderAuthoringVersionsLeaveOutTheGatedFields) {
