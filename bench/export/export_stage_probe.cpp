@@ -2,9 +2,11 @@
 //
 //   export_stage_probe load A3DLIB.dll FILE.prc REPEAT   the 3D library loading the file
 //   export_stage_probe inflate FILE.prc REPEAT           reading it and inflating its sections
+//   export_stage_probe inflate-libdeflate FILE.prc REPEAT   the same with libdeflate
 //   export_stage_probe write BYTES OUT REPEAT            writing that many bytes to OUT
 //
-// Prints "seconds S" with the best of REPEAT runs.
+// Prints "seconds S" with the best of REPEAT runs. The inflations run once untimed first, so
+// that their output buffer has its final size.
 #include <A3DSDKIncludes.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -75,12 +77,17 @@ double TimeLoad(const char* library, const char* prc, int repeat) {
   return best;
 }
 
-double TimeInflate(const char* prc, int repeat) {
+double TimeInflate(const char* prc, int repeat, bool libdeflate) {
   std::vector<uint8_t> scratch;
-  return Best(repeat, [&] {
+  const auto inflate = [&] {
     const std::vector<uint8_t> bytes = ReadAll(prc);
-    return marlin::bench::InflateAllSections(bytes, scratch) > 0;
-  });
+    return (libdeflate ? marlin::bench::InflateAllSectionsWithLibdeflate(bytes, scratch)
+                       : marlin::bench::InflateAllSections(bytes, scratch)) > 0;
+  };
+  if (!inflate()) {
+    return -1;
+  }
+  return Best(repeat, inflate);
 }
 
 double TimeWrite(unsigned long long size, const char* out, int repeat) {
@@ -109,14 +116,15 @@ int main(int argc, char** argv) {
   try {
     if (command == "load" && argc == 5) {
       seconds = TimeLoad(argv[2], argv[3], std::atoi(argv[4]));
-    } else if (command == "inflate" && argc == 4) {
-      seconds = TimeInflate(argv[2], std::atoi(argv[3]));
+    } else if ((command == "inflate" || command == "inflate-libdeflate") && argc == 4) {
+      seconds = TimeInflate(argv[2], std::atoi(argv[3]), command == "inflate-libdeflate");
     } else if (command == "write" && argc == 5) {
       seconds = TimeWrite(std::strtoull(argv[2], nullptr, 10), argv[3], std::atoi(argv[4]));
     } else {
       std::fprintf(stderr,
                    "usage: export_stage_probe load A3DLIB.dll FILE.prc REPEAT\n"
                    "       export_stage_probe inflate FILE.prc REPEAT\n"
+                   "       export_stage_probe inflate-libdeflate FILE.prc REPEAT\n"
                    "       export_stage_probe write BYTES OUT REPEAT\n");
       return 2;
     }

@@ -2,7 +2,7 @@
 """The whole export of large 3D PDFs, stage by stage, beside VTK's own writer and the floor.
 
 For each input (the shared k03_mgl_large.pdf when ../shared is there, and generated PDFs of
-1 and 10 million triangles) and each format (BINARY, ASCII):
+1, 10 and 30 million triangles) and each format (BINARY, ASCII):
 
   marlin     `marlin export` with MARLIN_TIMINGS=1; its stages come from the host's timing
              lines: stream read (decoding in the host plus the reads), temporary file (the
@@ -10,14 +10,21 @@ For each input (the shared k03_mgl_large.pdf when ../shared is there, and genera
              file, timed apart by export_stage_probe on the same file), conversion (the rest
              of the span from the temporary file's close to the options dialog: model tree,
              meshes, library release), write (from the options dialog to the export's
-             return); peak memory is the process's maximum resident set.
+             return); peak memory is the process's maximum resident set, CPU time its user
+             plus system time.
   vtk        vtkPolyDataWriter (classic 4.2 layout, same format) writing the mesh read back
              from our file, in this process.
   floor      qpdf extracting the decoded stream to a file + reading and inflating the PRC's
-             sections + writing as many bytes as our VTK file has.
+             sections with zlib + writing as many bytes as our VTK file has. A second floor
+             inflates with libdeflate instead (the fastest inflation Debian packages).
 
-Aims: our write at least 2x as fast as VTK's; the whole export (from the save dialog's
-answer to the command's return) within 1.5x of the floor; the whole process is shown too.
+Every repetition measures the floor's pieces and the export back to back, and each figure is
+the best of the repetitions, so a burst of load elsewhere on the machine spoils one round, not
+one side of a comparison.
+
+Aims: the whole export (from the save dialog's answer to the command's return) within 1.3x of
+the floor in BINARY and 1.8x in ASCII; our writer at least 4x as fast as VTK's; peak resident
+memory at most 1.5x the BINARY VTK file; the export's cost per triangle the same at every size.
 """
 
 import argparse
@@ -34,31 +41,39 @@ TIME = "/usr/bin/time"
 
 
 def wall_and_rss(argv, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE):
-    """Runs argv; returns (seconds, peak RSS in bytes or None, exit status, stderr text).
+    """Runs argv; returns (seconds, peak RSS in bytes or None, exit status, stderr text,
+    CPU seconds or None, stdout text).
 
     The peak comes from /usr/bin/time when it is there: a child forked from this process
     would count this process's own resident set (VTK's arrays) in its maximum."""
     rss_file = None
     if os.path.exists(TIME):
         rss_file = os.path.join(os.environ.get("TMPDIR", "/tmp"), "export_bench_rss_%d" % os.getpid())
-        argv = [TIME, "-f", "%M", "-o", rss_file] + list(argv)
+        argv = [TIME, "-f", "%M %U %S", "-o", rss_file] + list(argv)
     start = time.perf_counter()
     process = subprocess.run(argv, env=env, stdout=stdout, stderr=stderr,
                              stdin=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
     err = process.stderr.decode(errors="replace") if stderr == subprocess.PIPE else ""
-    rss = None
+    out = process.stdout.decode(errors="replace") if stdout == subprocess.PIPE else ""
+    rss = cpu = None
     if rss_file:
         with open(rss_file) as f:
-            rss = int(f.read().split()[-1]) * 1024
+            fields = f.read().split()[-3:]
+        rss = int(fields[0]) * 1024
+        cpu = float(fields[1]) + float(fields[2])
         os.remove(rss_file)
-    return seconds, rss, process.returncode, err
+    return seconds, rss, process.returncode, err, cpu, out
 
 
-def probe(args, *probe_args):
-    out = subprocess.run([args.probe, *map(str, probe_args)], check=True, capture_output=True,
-                         text=True).stdout
-    return float(out.split()[1])
+def probe(args, *probe_args, optional=False):
+    process = subprocess.run([args.probe, *map(str, probe_args)], capture_output=True,
+                             text=True)
+    if process.returncode != 0:
+        if optional:
+            return float("nan")
+        raise RuntimeError("export_stage_probe %s: %s" % (probe_args[0], process.stderr))
+    return float(process.stdout.split()[1])
 
 
 def minimal_pdf(stream_data, flate):
@@ -108,6 +123,8 @@ def inputs(args):
         print("(no %s: the shared bench data are absent, skipped)" % k03)
     for triangles in args.triangles:
         name = "grid_%dM" % (triangles // 1000000) if triangles >= 1000000 else "grid_%d" % triangles
+        if args.inputs and args.inputs not in name:
+            continue
         pdf = os.path.join(args.work, name + ".pdf")
         if not os.path.isfile(pdf):
             prc = os.path.join(args.work, name + ".prc")
@@ -192,82 +209,136 @@ def vtk_write_seconds(source, target, binary, repeat):
     return best
 
 
+EXPORTED = re.compile(r"exported (\d+) meshes, (\d+) points, (\d+) triangles")
+
+
 def measure(args, name, pdf, binary):
     fmt = "binary" if binary else "ascii"
     out = os.path.join(args.work, "%s_%s.vtk" % (name, fmt))
-    repeat = args.repeat if os.path.getsize(pdf) < 100 * 1024 * 1024 else 1
+    big = os.path.getsize(pdf) >= args.single_run_bytes
+    repeat = 1 if big else args.repeat
     env = dict(os.environ, MARLIN_TIMINGS="1")
     argv = [args.marlin, "--no-input", "export", pdf, "-o", out, "--force"]
     if not binary:
         argv.append("--ascii")
-
-    # The floor's pieces first: the extracted stream is also what the load is timed on.
     extracted = os.path.join(args.work, name + "_stream.prc")
+    floor_out = os.path.join(args.work, "floor.bin")
     obj = prc_stream_object(pdf)
-    qpdf_best = float("inf")
+
+    # One round: the floor's pieces and the export, back to back; the best of each is kept.
+    qpdf_best = inflate = inflate_fast = write_floor = float("inf")
+    best = None
+    size = None
     for _ in range(repeat):
         with open(extracted, "wb") as f:
-            seconds, _, status, err = wall_and_rss(
+            seconds, _, status, err, _, _ = wall_and_rss(
                 ["qpdf", "--show-object=%d" % obj, "--filtered-stream-data", pdf], stdout=f)
         if status != 0:
             raise RuntimeError("qpdf: " + err)
         qpdf_best = min(qpdf_best, seconds)
-    inflate = probe(args, "inflate", extracted, repeat)
-    load = probe(args, "load", args.a3dlib, extracted, repeat)
-
-    best = None
-    for _ in range(repeat):
-        wall, rss, status, err = wall_and_rss(argv, env=env)
+        inflate = min(inflate, probe(args, "inflate", extracted, 1))
+        inflate_fast = min(inflate_fast, probe(args, "inflate-libdeflate", extracted, 1, optional=True))
+        wall, rss, status, err, cpu, text = wall_and_rss(argv, env=env, stdout=subprocess.PIPE)
         if status != 0:
             raise RuntimeError("marlin export failed:\n" + err)
         if best is None or wall < best[0]:
-            best = (wall, rss, err)
-    wall, rss, err = best
+            best = (wall, rss, err, cpu, text)
+        size = os.path.getsize(out)
+        write_floor = min(write_floor, probe(args, "write", size, floor_out, 1))
+    wall, rss, err, cpu, text = best
+    load = probe(args, "load", args.a3dlib, extracted, repeat)
     stages = stages_from(err, load)
-    size = os.path.getsize(out)
+    exported = EXPORTED.search(text)
+    triangles = int(exported.group(3)) if exported else None
 
-    write_floor = probe(args, "write", size, os.path.join(args.work, "floor.bin"), repeat)
     vtk_out = os.path.join(args.work, "%s_%s_vtk.vtk" % (name, fmt))
-    vtk = vtk_write_seconds(out, vtk_out, binary, repeat)
-    vtk_size = os.path.getsize(vtk_out)
-    for scratch in (vtk_out, os.path.join(args.work, "floor.bin"), extracted):
-        os.remove(scratch)
+    vtk = vtk_write_seconds(out, vtk_out, binary, repeat) if args.vtk else None
+    vtk_size = os.path.getsize(vtk_out) if args.vtk else None
+    for scratch in (vtk_out, floor_out, extracted):
+        if os.path.exists(scratch):
+            os.remove(scratch)
     if not args.keep:
         os.remove(out)
 
     floor = qpdf_best + inflate + write_floor
+    floor_fast = qpdf_best + inflate_fast + write_floor
     return {
-        "input": name, "format": fmt, "pdf_bytes": os.path.getsize(pdf), "vtk_bytes": size,
-        "vtk_writer_bytes": vtk_size, "marlin_wall": wall, "marlin_peak_rss": rss,
+        "input": name, "format": fmt, "runs": repeat, "pdf_bytes": os.path.getsize(pdf),
+        "triangles": triangles, "vtk_bytes": size, "vtk_writer_bytes": vtk_size,
+        "marlin_wall": wall, "marlin_cpu": cpu, "marlin_peak_rss": rss,
         "stages": stages, "vtk_write": vtk, "floor": {
             "qpdf_extract": qpdf_best, "inflate": inflate, "write_bytes": write_floor,
-            "total": floor},
-        "writer_speedup_vs_vtk": vtk / stages["write"],
+            "total": floor, "inflate_libdeflate": inflate_fast, "total_libdeflate": floor_fast},
+        "writer_speedup_vs_vtk": vtk / stages["write"] if vtk else None,
         "export_vs_floor": stages["export"] / floor,
+        "export_vs_floor_libdeflate": stages["export"] / floor_fast,
         "wall_vs_floor": wall / floor,
+        "export_seconds_per_million_triangles":
+            stages["export"] / (triangles / 1e6) if triangles else None,
     }
+
+
+AIMS = {"binary": 1.3, "ascii": 1.8}
+WRITER_AIM = 4.0
+RSS_AIM = 1.5
 
 
 def report(row):
     s = row["stages"]
     f = row["floor"]
     rss = row["marlin_peak_rss"]
-    print("%-14s %-6s  pdf %7.1f MB  vtk %7.1f MB  marlin's peak RSS %s" % (
+    print("%-14s %-6s  pdf %7.1f MB  vtk %7.1f MB  marlin's peak RSS %s  (best of %d)" % (
         row["input"], row["format"], row["pdf_bytes"] / 1e6, row["vtk_bytes"] / 1e6,
-        "%.1f MB" % (rss / 1e6) if rss else "(unknown)"))
-    print("  marlin wall %.3f s: export %.3f (from the save dialog's answer to the command's "
-          "return), the rest start-up, document, summary line and exit" % (
-              row["marlin_wall"], s["export"]))
+        "%.1f MB" % (rss / 1e6) if rss else "(unknown)", row["runs"]))
+    print("  marlin wall %.3f s (CPU %s): export %.3f (from the save dialog's answer to the "
+          "command's return), the rest start-up, document, summary line and exit" % (
+              row["marlin_wall"],
+              "%.3f s" % row["marlin_cpu"] if row["marlin_cpu"] is not None else "unknown",
+              s["export"]))
     print("  stages: stream read %.3f, temporary file %.3f, load %.3f, conversion %.3f, "
           "write %.3f" % (s["stream_read"], s["temporary_file"], s["load"], s["conversion"],
                           s["write"]))
-    print("  VTK's writer %.3f s -> ours %.2fx as fast (aim >= 2)" % (
-        row["vtk_write"], row["writer_speedup_vs_vtk"]))
+    if row["vtk_write"] is not None:
+        print("  VTK's writer %.3f s -> ours %.2fx as fast (aim >= %g)" % (
+            row["vtk_write"], row["writer_speedup_vs_vtk"], WRITER_AIM))
     print("  floor %.3f s (qpdf %.3f + inflate %.3f + write %.3f) -> export %.2fx the floor "
-          "(aim <= 1.5), whole process %.2fx" % (
+          "(aim <= %g), whole process %.2fx" % (
               f["total"], f["qpdf_extract"], f["inflate"], f["write_bytes"],
-              row["export_vs_floor"], row["wall_vs_floor"]))
+              row["export_vs_floor"], AIMS[row["format"]], row["wall_vs_floor"]))
+    print("  floor with libdeflate %.3f s (inflate %.3f) -> export %.2fx" % (
+        f["total_libdeflate"], f["inflate_libdeflate"], row["export_vs_floor_libdeflate"]))
     sys.stdout.flush()
+
+
+def summary(rows):
+    """The aims, input by input; and the cost per triangle against the smallest grid."""
+    print("\nAims:")
+    binary_size = {r["input"]: r["vtk_bytes"] for r in rows if r["format"] == "binary"}
+    for r in rows:
+        ratio = r["export_vs_floor"]
+        line = "  %-14s %-6s export %.2fx floor (%s)" % (
+            r["input"], r["format"], ratio, "met" if ratio <= AIMS[r["format"]] else "NOT met")
+        if r["writer_speedup_vs_vtk"] is not None:
+            speedup = r["writer_speedup_vs_vtk"]
+            line += ", writer %.2fx VTK's (%s)" % (speedup, "met" if speedup >= WRITER_AIM
+                                                   else "NOT met")
+        if r["marlin_peak_rss"] and r["input"] in binary_size:
+            memory = r["marlin_peak_rss"] / binary_size[r["input"]]
+            r["peak_rss_vs_binary_file"] = memory
+            line += ", peak RSS %.2fx the BINARY file (%s)" % (
+                memory, "met" if memory <= RSS_AIM else "NOT met")
+        print(line)
+    for fmt in ("binary", "ascii"):
+        grids = [r for r in rows if r["format"] == fmt and r["input"].startswith("grid_")
+                 and r["export_seconds_per_million_triangles"]]
+        if len(grids) < 2:
+            continue
+        grids.sort(key=lambda r: r["triangles"])
+        base = grids[0]["export_seconds_per_million_triangles"]
+        print("  cost per million triangles, %s: " % fmt + ", ".join(
+            "%s %.3f s (%.2fx)" % (r["input"], r["export_seconds_per_million_triangles"],
+                                   r["export_seconds_per_million_triangles"] / base)
+            for r in grids))
 
 
 def main():
@@ -280,17 +351,25 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--results")
     parser.add_argument("--triangles", type=lambda t: [int(x) for x in t.split(",") if x],
-                        default=[1000000, 10000000])
+                        default=[1000000, 10000000, 30000000])
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--single-run-bytes", type=int, default=150 * 1000 * 1000,
+                        help="PDFs at least this large are exported once, not --repeat times")
+    parser.add_argument("--no-vtk", dest="vtk", action="store_false",
+                        help="skip VTK's writer (it holds the whole mesh in this process)")
+    parser.add_argument("--inputs", help="only the inputs whose names contain this text")
     parser.add_argument("--keep", action="store_true", help="keep the VTK files written")
     args = parser.parse_args()
 
     rows = []
     for name, pdf in inputs(args):
+        if args.inputs and args.inputs not in name:
+            continue
         for binary in (True, False):
             row = measure(args, name, pdf, binary)
             report(row)
             rows.append(row)
+    summary(rows)
     if args.results:
         with open(args.results, "w") as f:
             json.dump(rows, f, indent=1)

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "A3DEntryPoints.h"
@@ -71,6 +72,8 @@ int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>&
     // The result is the face's validity test; the corners were checked above.
     mesh.SetTriangle(t, static_cast<int>(tri.a), static_cast<int>(tri.b), static_cast<int>(tri.c));
   }
-  meshes.Append(mesh);
+  // The local mesh is finished and goes out of scope here: its lists move into a new element
+  // of the collection instead of being copied.
+  meshes.AppendNew() = std::move(mesh);
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "opennurbs_point.h"
@@ -54,10 +55,10 @@ class ON_ClassArray {
 
   void Append(const T& x) {
     if (m_count == Capacity()) {
-      // x may live inside this array: copy it before the slots move.
+      // x may live inside this array: copy it before the slots move, then move the copy in.
       T copy(x);
       Grow();
-      m_slots[static_cast<size_t>(m_count++)] = copy;
+      m_slots[static_cast<size_t>(m_count++)] = std::move(copy);
       return;
     }
     m_slots[static_cast<size_t>(m_count++)] = x;
@@ -89,6 +90,8 @@ class ON_ClassArray {
   int NewCapacity() const { return m_count <= 2 ? 4 : 2 * m_count; }
 
  private:
+  // The elements move to the new slots without being copied when T has a non-throwing move
+  // constructor (as ON_Mesh does); element addresses change, as with openNURBS' realloc.
   void Grow() { m_slots.resize(static_cast<size_t>(NewCapacity())); }
 
   std::vector<T> m_slots;

@@ -1,6 +1,7 @@
 #include "opennurbs_mesh.h"
 
 #include <cstddef>
+#include <utility>
 
 bool ON_MeshFace::IsValid(int mesh_vertex_count) const {
   for (int v : vi) {
@@ -35,6 +36,28 @@ ON_Mesh& ON_Mesh::operator=(const ON_Mesh& src) {
     m_N = src.m_N;
     m_FN = src.m_FN;
     m_T = src.m_T;
+  }
+  return *this;
+}
+
+ON_Mesh::ON_Mesh(ON_Mesh&& src) noexcept
+    : m_V(std::move(src.m_V)),
+      m_F(std::move(src.m_F)),
+      m_N(std::move(src.m_N)),
+      m_FN(std::move(src.m_FN)),
+      m_T(std::move(src.m_T)) {
+  src.Destroy();
+}
+
+ON_Mesh& ON_Mesh::operator=(ON_Mesh&& src) noexcept {
+  if (this != &src) {
+    Destroy();
+    m_V = std::move(src.m_V);
+    m_F = std::move(src.m_F);
+    m_N = std::move(src.m_N);
+    m_FN = std::move(src.m_FN);
+    m_T = std::move(src.m_T);
+    src.Destroy();
   }
   return *this;
 }

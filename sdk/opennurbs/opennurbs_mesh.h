@@ -23,6 +23,9 @@ class ON_Mesh {
           bool has_vertex_normals, bool has_texture_coordinates);
   ON_Mesh(const ON_Mesh&) = default;
   ON_Mesh& operator=(const ON_Mesh& src);
+  // Takes over the lists of `src`, which is left empty (every count and capacity 0).
+  ON_Mesh(ON_Mesh&& src) noexcept;
+  ON_Mesh& operator=(ON_Mesh&& src) noexcept;
   virtual ~ON_Mesh() = default;
 
   void Destroy();

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -122,11 +123,23 @@ A3DUns32 SizeOf(const std::vector<T>& v) {
   return static_cast<A3DUns32>(v.size());
 }
 
-// Reads the whole file; the path comes in Windows form, which the C runtime layer maps.
+// Reads the whole file; the path comes in Windows form, which the C runtime layer maps. The
+// buffer is sized from the file's length when it can be told, so the bytes are not moved again
+// while the buffer grows.
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   std::FILE* file = fopen(path, "rb");
   if (file == nullptr) {
     return false;
+  }
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) {
+      bytes.reserve(static_cast<std::size_t>(size));
+    }
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+      std::fclose(file);
+      return false;
+    }
   }
   std::uint8_t chunk[65536];
   std::size_t n;
@@ -181,7 +194,8 @@ A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
       std::fprintf(stderr, "A3DLIB: %s: cannot read the file\n", path);
       return A3D_LOAD_CANNOT_ACCESS_CADFILE;
     }
-    prc::Expected<prc::File> file = prc::read_file(bytes);
+    // The reader takes the bytes over and lets them go once every section is inflated.
+    prc::Expected<prc::File> file = prc::read_file(std::move(bytes));
     if (!file) {
       std::fprintf(stderr, "A3DLIB: %s: %s\n", path, file.error().reason.c_str());
       return A3D_LOAD_INVALID_FILE_FORMAT;

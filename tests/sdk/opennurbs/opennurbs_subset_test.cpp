@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -128,6 +129,39 @@ TEST(OnMesh, CopyIsDeep) {
   }
 }
 
+TEST(OnMesh, MoveTakesTheListsAndLeavesTheSourceEmpty) {
+  ON_Mesh source(2, 4, true, false);
+  for (int i = 0; i < 4; ++i) {
+    source.SetVertex(i, ON_3dPoint(i, i, i));
+  }
+  source.SetTriangle(0, 0, 1, 2);
+  const ON_3fPoint* vertices = source.m_V.Array();
+  const ON_MeshFace* faces = source.m_F.Array();
+
+  ON_Mesh constructed(std::move(source));
+  ON_Mesh assigned;
+  assigned.SetVertex(0, ON_3dPoint(9, 9, 9));
+  assigned = std::move(constructed);
+
+  // The very same storage, not a copy of it.
+  EXPECT_EQ(assigned.m_V.Array(), vertices);
+  EXPECT_EQ(assigned.m_F.Array(), faces);
+  EXPECT_EQ(assigned.VertexCount(), 4);
+  EXPECT_EQ(assigned.FaceCount(), 1);
+  EXPECT_GE(assigned.m_N.Capacity(), 4);
+  for (ON_Mesh* moved_from : {&source, &constructed}) {
+    EXPECT_EQ(moved_from->VertexCount(), 0);
+    EXPECT_EQ(moved_from->FaceCount(), 0);
+    EXPECT_EQ(moved_from->m_V.Capacity(), 0);
+    EXPECT_EQ(moved_from->m_N.Capacity(), 0);
+    EXPECT_TRUE(moved_from->SetVertex(0, ON_3dPoint(1, 2, 3)));  // still usable
+  }
+
+  ON_Mesh& same = assigned;
+  assigned = std::move(same);
+  EXPECT_EQ(assigned.VertexCount(), 4);
+}
+
 ON_Mesh MeshWithVertices(int n) {
   ON_Mesh mesh;
   for (int i = 0; i < n; ++i) {
@@ -162,6 +196,42 @@ TEST(OnClassArray, AppendOfOwnElementWhenFull) {
   ASSERT_EQ(meshes.Count(), 5);
   EXPECT_EQ(meshes[4].VertexCount(), 4);
   EXPECT_EQ(meshes[3].VertexCount(), 4);
+}
+
+TEST(OnClassArray, GrowthMovesTheElementsWithoutCopyingThem) {
+  ON_ClassArray<ON_Mesh> meshes;
+  meshes.Append(MeshWithVertices(3));
+  const ON_3fPoint* first = meshes[0].m_V.Array();
+  for (int i = 0; i < 20; ++i) {  // several growths: 4, 8, 16, 32
+    meshes.AppendNew();
+  }
+  EXPECT_EQ(meshes[0].m_V.Array(), first);
+  EXPECT_EQ(meshes[0].VertexCount(), 3);
+}
+
+TEST(OnClassArray, AppendStoresACopyOfTheCallersMesh) {
+  for (const bool full : {false, true}) {
+    ON_ClassArray<ON_Mesh> meshes;
+    for (int i = 0; i < (full ? 4 : 1); ++i) {
+      meshes.Append(MeshWithVertices(1));
+    }
+    const ON_Mesh mine = MeshWithVertices(5);
+    meshes.Append(mine);
+    const ON_Mesh& stored = meshes[meshes.Count() - 1];
+    EXPECT_EQ(mine.VertexCount(), 5) << full;
+    EXPECT_EQ(stored.VertexCount(), 5) << full;
+    EXPECT_NE(stored.m_V.Array(), mine.m_V.Array()) << full;
+  }
+}
+
+TEST(OnClassArray, AFinishedMeshMovesIntoANewElement) {
+  ON_ClassArray<ON_Mesh> meshes;
+  ON_Mesh local = MeshWithVertices(6);
+  const ON_3fPoint* vertices = local.m_V.Array();
+  meshes.AppendNew() = std::move(local);
+  ASSERT_EQ(meshes.Count(), 1);
+  EXPECT_EQ(meshes[0].m_V.Array(), vertices);
+  EXPECT_EQ(meshes[0].VertexCount(), 6);
 }
 
 TEST(OnClassArray, EmptyKeepsCapacityDestroyFreesIt) {

@@ -1,7 +1,5 @@
 #include "file_layout.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +10,6 @@
 
 namespace prc {
 namespace {
-
-// A section may inflate to at most this much; beyond it the file is treated as corrupt rather
-// than exhausting memory.
-constexpr std::size_t kMaxSectionBytes = std::size_t{1} << 30;
 
 class ByteCursor {
  public:
@@ -128,6 +122,13 @@ FileLayout read_layout(std::span<const std::uint8_t> file) {
                       " in the file header");
   }
 
+  for (const FileStructureLayout& fs : layout.file_structures) {
+    layout.starts.insert(layout.starts.end(), fs.offsets.begin(), fs.offsets.end());
+  }
+  layout.starts.push_back(layout.model_file_start);
+  layout.starts.push_back(file.size());
+  std::sort(layout.starts.begin(), layout.starts.end());
+
   for (FileStructureLayout& fs : layout.file_structures) {
     ByteCursor header(file, fs.offsets[0], "file structure header");
     header.magic();
@@ -140,66 +141,9 @@ FileLayout read_layout(std::span<const std::uint8_t> file) {
   return layout;
 }
 
-InflatedSection inflate_section(std::span<const std::uint8_t> file, std::uint32_t offset,
-                                const char* section) {
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) {
-    throw FormatError("cannot start inflating");
-  }
-  InflatedSection out;
-  std::size_t capacity = 0;
-  const std::uint8_t* input = file.data() + offset;
-  std::size_t input_left = file.size() - offset;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    if (out.size_ == capacity) {
-      if (capacity >= kMaxSectionBytes) {
-        inflateEnd(&stream);
-        throw FormatError(std::string("corrupt ") + section + " section (inflates beyond " +
-                          std::to_string(kMaxSectionBytes >> 20) + " MiB)");
-      }
-      const std::size_t grown =
-          std::min(kMaxSectionBytes, std::max<std::size_t>(std::size_t{64} << 10, capacity * 2));
-      auto* data = static_cast<std::uint8_t*>(std::realloc(out.data_.get(), grown));
-      if (data == nullptr) {
-        inflateEnd(&stream);
-        throw std::bad_alloc();
-      }
-      out.data_.release();
-      out.data_.reset(data);
-      capacity = grown;
-    }
-    const uInt in_now = static_cast<uInt>(std::min<std::size_t>(input_left, 1u << 30));
-    const uInt out_now = static_cast<uInt>(std::min<std::size_t>(capacity - out.size_, 1u << 30));
-    stream.next_in = const_cast<Bytef*>(input);
-    stream.avail_in = in_now;
-    stream.next_out = out.data_.get() + out.size_;
-    stream.avail_out = out_now;
-    status = inflate(&stream, Z_NO_FLUSH);
-    input += in_now - stream.avail_in;
-    input_left -= in_now - stream.avail_in;
-    out.size_ += out_now - stream.avail_out;
-    if (status == Z_BUF_ERROR && stream.avail_out != 0) {
-      break;  // input ran out before the end of the stream
-    }
-    if (status == Z_BUF_ERROR) {
-      status = Z_OK;
-    }
-  }
-  inflateEnd(&stream);
-  if (status != Z_STREAM_END) {
-    throw FormatError(std::string("corrupt ") + section + " section at byte " +
-                      std::to_string(offset) + " (" +
-                      (status == Z_BUF_ERROR ? "compressed data ends early" : "zlib error") + ")");
-  }
-  if (out.size_ < capacity && out.size_ > 0) {
-    // Give back the unused tail (shrinking in place).
-    if (auto* data = static_cast<std::uint8_t*>(std::realloc(out.data_.get(), out.size_))) {
-      out.data_.release();
-      out.data_.reset(data);
-    }
-  }
-  return out;
+std::size_t FileLayout::compressed_bound(std::uint32_t start) const {
+  const auto next = std::upper_bound(starts.begin(), starts.end(), std::size_t{start});
+  return next == starts.end() ? 0 : *next - start;
 }
 
 }  // namespace prc

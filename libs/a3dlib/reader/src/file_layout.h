@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,35 +29,15 @@ struct FileLayout {
   std::vector<FileStructureLayout> file_structures;
   std::uint32_t model_file_start = 0;
   std::uint32_t model_file_end = 0;
+  // Where every section and file structure header starts, ascending, then the file's size.
+  std::vector<std::size_t> starts;
+
+  // How many bytes the section starting at `start` can occupy at most: up to the next start.
+  std::size_t compressed_bound(std::uint32_t start) const;
 };
 
 enum class Section { kGlobals = 1, kTree = 2, kTessellation = 3 };
 
 FileLayout read_layout(std::span<const std::uint8_t> file);
-
-// An inflated section. Its buffer grows with realloc, which moves large blocks by remapping
-// pages rather than copying them, so inflating never holds two copies of a section.
-class InflatedSection {
- public:
-  InflatedSection() = default;
-  std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
-  std::size_t size() const { return size_; }
-  void release() {
-    data_.reset();
-    size_ = 0;
-  }
-
- private:
-  friend InflatedSection inflate_section(std::span<const std::uint8_t>, std::uint32_t, const char*);
-  struct Free {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::uint8_t, Free> data_;
-  std::size_t size_ = 0;
-};
-
-// Inflates the zlib stream starting at `offset` (up to its end marker).
-InflatedSection inflate_section(std::span<const std::uint8_t> file, std::uint32_t offset,
-                                const char* section);
 
 }  // namespace prc

@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <new>
+#include <utility>
 
 #include "file_layout.h"
+#include "section_inflation.h"
 #include "section_reader.h"
 
 namespace prc {
@@ -20,7 +22,8 @@ struct FileStructureSections {
 // section has been inflated, before the largest part of the model is built.
 File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
   const FileLayout layout = read_layout(bytes);
-  InflatedSection model_file = inflate_section(bytes, layout.model_file_start, "model file");
+  InflatedSection model_file = inflate_section(bytes, layout.model_file_start, "model file",
+                                               layout.compressed_bound(layout.model_file_start));
 
   File file;
   file.minimal_version_for_read = layout.minimal_version_for_read;
@@ -31,9 +34,12 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
   for (std::size_t f = 0; f < layout.file_structures.size(); ++f) {
     const FileStructureLayout& fsl = layout.file_structures[f];
     FileStructureSections sections;
-    sections.globals = inflate_section(bytes, fsl.offsets[1], "globals");
-    sections.tree = inflate_section(bytes, fsl.offsets[2], "tree");
-    sections.tessellation = inflate_section(bytes, fsl.offsets[3], "tessellation");
+    sections.globals =
+        inflate_section(bytes, fsl.offsets[1], "globals", layout.compressed_bound(fsl.offsets[1]));
+    sections.tree =
+        inflate_section(bytes, fsl.offsets[2], "tree", layout.compressed_bound(fsl.offsets[2]));
+    sections.tessellation = inflate_section(bytes, fsl.offsets[3], "tessellation",
+                                            layout.compressed_bound(fsl.offsets[3]));
     if (owned != nullptr && f + 1 == layout.file_structures.size()) {
       std::vector<std::uint8_t>().swap(*owned);
     }
@@ -88,6 +94,11 @@ Expected<File> read_guarded(std::span<const std::uint8_t> bytes, std::vector<std
 
 Expected<File> read_file(std::span<const std::uint8_t> bytes) {
   return read_guarded(bytes, nullptr);
+}
+
+Expected<File> read_file(std::vector<std::uint8_t>&& bytes) {
+  std::vector<std::uint8_t> owned = std::move(bytes);
+  return read_guarded(owned, &owned);
 }
 
 Expected<File> read_file(const std::filesystem::path& path) {

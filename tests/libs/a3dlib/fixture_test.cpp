@@ -102,6 +102,24 @@ TEST(Fixtures, LoadWithTheExpectedCounts) {
   }
 }
 
+TEST(Fixtures, FromDiskFromMemoryOrTakenOverTheModelIsTheSame) {
+  for (const char* name : {"g03_sphere_mesh.prc", "k02_mgl_surf_only.prc"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = prc_test::read_bytes(prc_test::fixture(name));
+    std::vector<std::uint8_t> handed_over = bytes;
+    const auto from_disk = prc::read_file(prc_test::fixture(name));
+    const auto from_memory = prc::read_file(std::span<const std::uint8_t>(bytes));
+    const auto taken_over = prc::read_file(std::move(handed_over));
+    for (const auto* file : {&from_memory, &taken_over}) {
+      ASSERT_TRUE(file->ok());
+      const auto& a = std::get<prc::Tess3D>((*file)->file_structures[0].tessellations[0].data);
+      const auto& b = std::get<prc::Tess3D>(from_disk->file_structures[0].tessellations[0].data);
+      EXPECT_EQ(a.coordinates, b.coordinates);
+      EXPECT_EQ(a.triangulated_indices, b.triangulated_indices);
+    }
+  }
+}
+
 TEST(Fixtures, AsymptoteModelFileAndPlacements) {
   const auto file = prc::read_file(prc_test::fixture("g10_mixed_items.prc"));
   ASSERT_TRUE(file.ok()) << file.error().reason;
