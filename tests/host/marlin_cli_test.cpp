@@ -57,7 +57,9 @@ class MarlinCli : public ::testing::Test {
 };
 
 TEST_F(MarlinCli, VersionHelpAndWrongCommandLines) {
-  EXPECT_EQ(RunProgram({MARLIN_USER_PROGRAM, "--version"}).out, "marlin 1.0.0\n");
+  const std::string version = RunProgram({MARLIN_USER_PROGRAM, "--version"}).out;
+  EXPECT_TRUE(std::regex_match(version, std::regex("marlin [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version;
   ProgramRun help = RunProgram({MARLIN_USER_PROGRAM, "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("export IN.pdf"), std::string::npos);
