@@ -5,8 +5,8 @@
 //   export_stage_probe inflate-libdeflate FILE.prc REPEAT   the same with libdeflate
 //   export_stage_probe write BYTES OUT REPEAT            writing that many bytes to OUT
 //
-// Prints "seconds S" with the best of REPEAT runs. The inflations run once untimed first, so
-// that their output buffer has its final size.
+// Prints "seconds S cpu C": the best wall-clock and CPU (user + system) times of REPEAT runs. The
+// inflations run once untimed first, so that their output buffer has its final size.
 #include <A3DSDKIncludes.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -29,14 +30,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Best(int repeat, const std::function<bool()>& run) {
-  double best = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < repeat; ++i) {
-    const auto start = Clock::now();
-    if (!run()) {
-      return -1;
-    }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+// This process's CPU time (user + system), which a loaded machine barely changes.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Timing {
+  double wall = std::numeric_limits<double>::infinity();
+  double cpu = std::numeric_limits<double>::infinity();
+  bool failed = false;
+};
+
+// Times one run into `best`.
+template <class Run>
+void Time(Timing& best, const Run& run) {
+  const auto start = Clock::now();
+  const double cpu_start = CpuSeconds();
+  const bool ok = run();
+  best.cpu = std::min(best.cpu, CpuSeconds() - cpu_start);
+  best.wall = std::min(best.wall, std::chrono::duration<double>(Clock::now() - start).count());
+  best.failed = best.failed || !ok;
+}
+
+Timing Best(int repeat, const std::function<bool()>& run) {
+  Timing best;
+  for (int i = 0; i < repeat && !best.failed; ++i) {
+    Time(best, run);
   }
   return best;
 }
@@ -46,11 +67,11 @@ std::vector<uint8_t> ReadAll(const char* path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-double TimeLoad(const char* library, const char* prc, int repeat) {
+Timing TimeLoad(const char* library, const char* prc, int repeat) {
   void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::fprintf(stderr, "export_stage_probe: %s\n", dlerror());
-    return -1;
+    return {.failed = true};
   }
   auto initialize = reinterpret_cast<PFA3DDllInitialize>(dlsym(module, "A3DDllInitialize"));
   auto load =
@@ -59,25 +80,26 @@ double TimeLoad(const char* library, const char* prc, int repeat) {
   if (initialize == nullptr || load == nullptr || remove == nullptr ||
       initialize(2, 0) != A3D_SUCCESS) {
     std::fprintf(stderr, "export_stage_probe: %s is not a usable 3D library\n", library);
-    return -1;
+    return {.failed = true};
   }
-  double best = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < repeat; ++i) {
+  Timing best;
+  for (int i = 0; i < repeat && !best.failed; ++i) {
     A3DAsmModelFile* model = nullptr;
-    const auto start = Clock::now();
-    const A3DStatus status = load(prc, nullptr, &model);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    A3DStatus status = A3D_ERROR;
+    Time(best, [&] {
+      status = load(prc, nullptr, &model);
+      return status == A3D_SUCCESS;
+    });
     if (status != A3D_SUCCESS) {
       std::fprintf(stderr, "export_stage_probe: the library cannot load %s\n", prc);
-      return -1;
+      return best;
     }
     remove(model);  // not part of the load
-    best = std::min(best, seconds);
   }
   return best;
 }
 
-double TimeInflate(const char* prc, int repeat, bool libdeflate) {
+Timing TimeInflate(const char* prc, int repeat, bool libdeflate) {
   std::vector<uint8_t> scratch;
   const auto inflate = [&] {
     const std::vector<uint8_t> bytes = ReadAll(prc);
@@ -85,12 +107,12 @@ double TimeInflate(const char* prc, int repeat, bool libdeflate) {
                        : marlin::bench::InflateAllSections(bytes, scratch)) > 0;
   };
   if (!inflate()) {
-    return -1;
+    return {.failed = true};
   }
   return Best(repeat, inflate);
 }
 
-double TimeWrite(unsigned long long size, const char* out, int repeat) {
+Timing TimeWrite(unsigned long long size, const char* out, int repeat) {
   const std::vector<char> chunk(1 << 20, 'x');
   return Best(repeat, [&] {
     const int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -112,14 +134,14 @@ double TimeWrite(unsigned long long size, const char* out, int repeat) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  double seconds = -1;
+  Timing timing{.failed = true};
   try {
     if (command == "load" && argc == 5) {
-      seconds = TimeLoad(argv[2], argv[3], std::atoi(argv[4]));
+      timing = TimeLoad(argv[2], argv[3], std::atoi(argv[4]));
     } else if ((command == "inflate" || command == "inflate-libdeflate") && argc == 4) {
-      seconds = TimeInflate(argv[2], std::atoi(argv[3]), command == "inflate-libdeflate");
+      timing = TimeInflate(argv[2], std::atoi(argv[3]), command == "inflate-libdeflate");
     } else if (command == "write" && argc == 5) {
-      seconds = TimeWrite(std::strtoull(argv[2], nullptr, 10), argv[3], std::atoi(argv[4]));
+      timing = TimeWrite(std::strtoull(argv[2], nullptr, 10), argv[3], std::atoi(argv[4]));
     } else {
       std::fprintf(stderr,
                    "usage: export_stage_probe load A3DLIB.dll FILE.prc REPEAT\n"
@@ -132,9 +154,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "export_stage_probe: %s\n", failure.what());
     return 1;
   }
-  if (seconds < 0) {
+  if (timing.failed) {
     return 1;
   }
-  std::printf("seconds %.6f\n", seconds);
+  std::printf("seconds %.6f cpu %.6f\n", timing.wall, timing.cpu);
   return 0;
 }

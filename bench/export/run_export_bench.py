@@ -66,14 +66,16 @@ def wall_and_rss(argv, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.PI
     return seconds, rss, process.returncode, err, cpu, out
 
 
-def probe(args, *probe_args, optional=False):
+def probe(args, *probe_args, optional=False, cpu=False):
+    """The probe's best wall-clock seconds (and with cpu=True, also its best CPU seconds)."""
     process = subprocess.run([args.probe, *map(str, probe_args)], capture_output=True,
                              text=True)
     if process.returncode != 0:
         if optional:
-            return float("nan")
+            return (float("nan"), float("nan")) if cpu else float("nan")
         raise RuntimeError("export_stage_probe %s: %s" % (probe_args[0], process.stderr))
-    return float(process.stdout.split()[1])
+    fields = process.stdout.split()
+    return (float(fields[1]), float(fields[3])) if cpu else float(fields[1])
 
 
 def minimal_pdf(stream_data, flate):
@@ -227,25 +229,32 @@ def measure(args, name, pdf, binary):
 
     # One round: the floor's pieces and the export, back to back; the best of each is kept.
     qpdf_best = inflate = inflate_fast = write_floor = float("inf")
+    qpdf_cpu = inflate_cpu = write_cpu = marlin_cpu = float("inf")
     best = None
     size = None
     for _ in range(repeat):
         with open(extracted, "wb") as f:
-            seconds, _, status, err, _, _ = wall_and_rss(
+            seconds, _, status, err, cpu, _ = wall_and_rss(
                 ["qpdf", "--show-object=%d" % obj, "--filtered-stream-data", pdf], stdout=f)
         if status != 0:
             raise RuntimeError("qpdf: " + err)
         qpdf_best = min(qpdf_best, seconds)
-        inflate = min(inflate, probe(args, "inflate", extracted, 1))
+        qpdf_cpu = min(qpdf_cpu, cpu if cpu is not None else float("nan"))
+        seconds, cpu = probe(args, "inflate", extracted, 1, cpu=True)
+        inflate, inflate_cpu = min(inflate, seconds), min(inflate_cpu, cpu)
         inflate_fast = min(inflate_fast, probe(args, "inflate-libdeflate", extracted, 1, optional=True))
         wall, rss, status, err, cpu, text = wall_and_rss(argv, env=env, stdout=subprocess.PIPE)
         if status != 0:
             raise RuntimeError("marlin export failed:\n" + err)
         if best is None or wall < best[0]:
             best = (wall, rss, err, cpu, text)
+        if cpu is not None:
+            marlin_cpu = min(marlin_cpu, cpu)
         size = os.path.getsize(out)
-        write_floor = min(write_floor, probe(args, "write", size, floor_out, 1))
-    wall, rss, err, cpu, text = best
+        seconds, cpu = probe(args, "write", size, floor_out, 1, cpu=True)
+        write_floor, write_cpu = min(write_floor, seconds), min(write_cpu, cpu)
+    wall, rss, err, _, text = best
+    cpu = marlin_cpu if marlin_cpu != float("inf") else None
     load = probe(args, "load", args.a3dlib, extracted, repeat)
     stages = stages_from(err, load)
     exported = EXPORTED.search(text)
@@ -262,17 +271,21 @@ def measure(args, name, pdf, binary):
 
     floor = qpdf_best + inflate + write_floor
     floor_fast = qpdf_best + inflate_fast + write_floor
+    floor_cpu = qpdf_cpu + inflate_cpu + write_cpu
     return {
         "input": name, "format": fmt, "runs": repeat, "pdf_bytes": os.path.getsize(pdf),
         "triangles": triangles, "vtk_bytes": size, "vtk_writer_bytes": vtk_size,
         "marlin_wall": wall, "marlin_cpu": cpu, "marlin_peak_rss": rss,
         "stages": stages, "vtk_write": vtk, "floor": {
             "qpdf_extract": qpdf_best, "inflate": inflate, "write_bytes": write_floor,
-            "total": floor, "inflate_libdeflate": inflate_fast, "total_libdeflate": floor_fast},
+            "total": floor, "inflate_libdeflate": inflate_fast, "total_libdeflate": floor_fast,
+            "cpu": floor_cpu},
         "writer_speedup_vs_vtk": vtk / stages["write"] if vtk else None,
         "export_vs_floor": stages["export"] / floor,
         "export_vs_floor_libdeflate": stages["export"] / floor_fast,
         "wall_vs_floor": wall / floor,
+        # Whole processes' CPU time: the steadier comparison on a loaded machine.
+        "cpu_vs_floor_cpu": cpu / floor_cpu if cpu is not None else None,
         "export_seconds_per_million_triangles":
             stages["export"] / (triangles / 1e6) if triangles else None,
     }
@@ -307,6 +320,9 @@ def report(row):
               row["export_vs_floor"], AIMS[row["format"]], row["wall_vs_floor"]))
     print("  floor with libdeflate %.3f s (inflate %.3f) -> export %.2fx" % (
         f["total_libdeflate"], f["inflate_libdeflate"], row["export_vs_floor_libdeflate"]))
+    if row["cpu_vs_floor_cpu"] is not None:
+        print("  CPU time: marlin's whole process %.3f s, the floor's %.3f s -> %.2fx" % (
+            row["marlin_cpu"], f["cpu"], row["cpu_vs_floor_cpu"]))
     sys.stdout.flush()
 
 

@@ -1,7 +1,9 @@
 #include "FaceLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -35,53 +37,67 @@ constexpr unsigned kPolyfaceFlags = kA3DTessFaceDataPolyface | kA3DTessFaceDataP
                                     kA3DTessFaceDataPolyfaceTextured |
                                     kA3DTessFaceDataPolyfaceOneNormalTextured;
 
-// Reads entries of one face's stretch, never past the end of the index array.
+// Reads the entries of one face's stretch, never past the end of the index array. Normal and
+// texture entries are passed over: the mesh takes points only.
 class EntryReader {
  public:
-  EntryReader(std::span<const A3DUns32> indices, size_t start, A3DUns32 point_count)
-      : indices_(indices), pos_(start), start_(start), point_count_(point_count) {}
+  EntryReader(const TriangulatedIndexData& data, size_t start) : data_(data), pos_(start) {}
 
-  size_t Consumed() const { return pos_ - start_; }
+  size_t Position() const { return pos_; }
+  // Normal entries the face would have had if the tessellation stored normals.
+  size_t AbsentNormals() const { return absent_normals_; }
 
-  bool Skip(size_t n) {
-    if (n > indices_.size() || pos_ > indices_.size() - n) {
-      return false;
+  bool Normal() {
+    if (!data_.has_normal_entries) {
+      ++absent_normals_;
+      return true;
     }
-    pos_ += n;
+    return Next().has_value();
+  }
+
+  bool Textures(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!Next()) {
+        return false;
+      }
+    }
     return true;
   }
 
   std::optional<A3DUns32> Point() {
-    if (pos_ >= indices_.size()) {
+    const std::optional<A3DUns32> entry = Next();
+    if (!entry || *entry % 3 != 0 || *entry / 3 >= data_.point_count) {
       return std::nullopt;
     }
-    const A3DUns32 point = indices_[pos_++] / 3;
-    if (point >= point_count_) {
-      return std::nullopt;
-    }
-    return point;
+    return *entry / 3;
   }
 
  private:
-  std::span<const A3DUns32> indices_;
+  std::optional<A3DUns32> Next() {
+    if (pos_ >= data_.indices.size()) {
+      return std::nullopt;
+    }
+    return data_.indices[pos_++];
+  }
+
+  const TriangulatedIndexData& data_;
   size_t pos_;
-  size_t start_;
-  A3DUns32 point_count_;
+  size_t absent_normals_ = 0;
 };
 
-// How many normal and texture entries come before each point of one entity.
+// Which entries come before each point of one entity.
 struct VertexLayout {
-  size_t normals_first;  // before the entity's first point
-  size_t normals_rest;   // before each later point
-  size_t textures;       // before every point
+  bool normal_first;  // a normal before the entity's first point
+  bool normal_rest;   // a normal before each later point
+  size_t textures;    // texture entries before every point
 };
 
 bool ReadVertices(EntryReader& reader, const VertexLayout& layout, size_t count,
                   std::vector<A3DUns32>& points) {
   points.clear();
   for (size_t i = 0; i < count; ++i) {
-    const size_t normals = i == 0 ? layout.normals_first : layout.normals_rest;
-    if (!reader.Skip(normals) || !reader.Skip(layout.textures)) {
+    const bool normal = i == 0 ? layout.normal_first : layout.normal_rest;
+    if ((normal && !reader.Normal()) || !reader.Textures(layout.textures)) {
       return false;
     }
     const std::optional<A3DUns32> point = reader.Point();
@@ -91,6 +107,13 @@ bool ReadVertices(EntryReader& reader, const VertexLayout& layout, size_t count,
     points.push_back(*point);
   }
   return true;
+}
+
+// A triangle as the mesh stores it: the third corner repeated. Point numbers fit an int: a
+// tessellation's coordinate count is 32-bit, so it has fewer than 2^32 / 3 points.
+void Emit(ON_SimpleArray<ON_MeshFace>& faces, A3DUns32 a, A3DUns32 b, A3DUns32 c) {
+  const int last = static_cast<int>(c);
+  faces.Append(ON_MeshFace{{static_cast<int>(a), static_cast<int>(b), last, last}});
 }
 
 struct SizeReader {
@@ -105,11 +128,9 @@ struct SizeReader {
   }
 };
 
-// `budget` is what is left of the index array for this and the later faces: faces never share
-// entries, so together they read no more than the array holds, and a file cannot make the
-// expansion grow faster than its own size by pointing many faces at one stretch.
-bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
-                std::vector<MeshTriangle>& triangles, size_t& budget) {
+// Expands one face whose stretch starts at `reader`'s position.
+bool ExpandFace(const A3DTessFaceData& face, EntryReader& reader,
+                ON_SimpleArray<ON_MeshFace>& faces) {
   const unsigned flags = face.m_usUsedEntitiesFlags;
   if (flags & kPolyfaceFlags) {
     return false;
@@ -118,8 +139,6 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
     return false;
   }
   SizeReader sizes{{face.m_puiSizesTriangulated, face.m_uiSizesTriangulatedSize}};
-  EntryReader reader(data.indices, face.m_uiStartTriangulated, data.point_count);
-  const size_t normal = data.has_normal_entries ? 1 : 0;
   std::vector<A3DUns32> points;
 
   for (const EntityLayout& layout : kLayouts) {
@@ -135,15 +154,12 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
         return false;
       }
       // One-normal triangles carry their normal before the first corner only.
-      const VertexLayout vertex{normal, layout.one_normal ? 0 : normal, textures};
+      const VertexLayout vertex{true, !layout.one_normal, textures};
       for (A3DUns32 t = 0; t < *count; ++t) {
         if (!ReadVertices(reader, vertex, 3, points)) {
           return false;
         }
-        triangles.push_back({points[0], points[1], points[2]});
-      }
-      if (reader.Consumed() > budget) {
-        return false;
+        Emit(faces, points[0], points[1], points[2]);
       }
       continue;
     }
@@ -160,52 +176,107 @@ bool ExpandFace(const A3DTessFaceData& face, const TriangulatedIndexData& data,
       // otherwise every point has its own.
       const bool single = layout.one_normal && (*size & kA3DTessFaceDataNormalSingle);
       const size_t point_count = layout.one_normal ? (*size & kA3DTessFaceDataNormalMask) : *size;
-      const VertexLayout vertex{normal, single ? 0 : normal, textures};
+      const VertexLayout vertex{true, !single, textures};
       if (!ReadVertices(reader, vertex, point_count, points)) {
-        return false;
-      }
-      if (reader.Consumed() > budget) {
         return false;
       }
       for (size_t i = 0; i + 2 < points.size(); ++i) {
         if (layout.kind == EntityKind::kFans) {
-          triangles.push_back({points[0], points[i + 1], points[i + 2]});
+          Emit(faces, points[0], points[i + 1], points[i + 2]);
         } else if (i % 2 == 0) {
-          triangles.push_back({points[i], points[i + 1], points[i + 2]});
+          Emit(faces, points[i], points[i + 1], points[i + 2]);
         } else {
-          triangles.push_back({points[i + 1], points[i], points[i + 2]});
+          Emit(faces, points[i + 1], points[i], points[i + 2]);
         }
       }
     }
   }
-  budget -= reader.Consumed();
   return true;
+}
+
+// How many triangles the face records describe, from their sizes alone (the expansion
+// checks the entries): exactly as many as a successful expansion gives. Nothing when the
+// sizes run short of the layouts.
+std::optional<size_t> CountTriangles(const TriangulatedIndexData& data) {
+  if (data.faces.empty()) {
+    return data.indices.size() / (3 * (data.has_normal_entries ? 2 : 1));
+  }
+  size_t total = 0;
+  for (const A3DTessFaceData& face : data.faces) {
+    if (face.m_uiSizesTriangulatedSize > 0 && face.m_puiSizesTriangulated == nullptr) {
+      return std::nullopt;
+    }
+    SizeReader sizes{{face.m_puiSizesTriangulated, face.m_uiSizesTriangulatedSize}};
+    for (const EntityLayout& layout : kLayouts) {
+      if (!(face.m_usUsedEntitiesFlags & layout.flag)) {
+        continue;
+      }
+      const std::optional<A3DUns32> count = sizes.Next();
+      if (!count) {
+        return std::nullopt;
+      }
+      if (layout.kind == EntityKind::kTriangles) {
+        total += *count;
+        continue;
+      }
+      for (A3DUns32 e = 0; e < *count; ++e) {
+        const std::optional<A3DUns32> size = sizes.Next();
+        if (!size) {
+          return std::nullopt;
+        }
+        const size_t points = layout.one_normal ? (*size & kA3DTessFaceDataNormalMask) : *size;
+        total += points > 2 ? points - 2 : 0;
+      }
+    }
+  }
+  return total;
 }
 
 }  // namespace
 
 bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
-                             std::vector<MeshTriangle>& triangles) {
+                             ON_SimpleArray<ON_MeshFace>& faces) {
+  const std::optional<size_t> expected = CountTriangles(data);
+  if (!expected || *expected > static_cast<size_t>(INT_MAX - faces.Count())) {
+    return false;
+  }
+  // Every triangle takes at least one entry of the index array, so sizes that promise more
+  // cannot make the reservation outgrow the array the file really holds.
+  faces.Reserve(static_cast<size_t>(faces.Count()) + std::min(*expected, data.indices.size()));
   if (data.faces.empty()) {
     // No layout records: plain triangles, the normal entry (if any) before each corner.
-    const size_t per_corner = data.has_normal_entries ? 2 : 1;
-    const size_t count = data.indices.size() / (3 * per_corner);
-    EntryReader reader(data.indices, 0, data.point_count);
-    const VertexLayout vertex{per_corner - 1, per_corner - 1, 0};
-    std::vector<A3DUns32> points;
-    for (size_t t = 0; t < count; ++t) {
-      if (!ReadVertices(reader, vertex, 3, points)) {
-        return false;
-      }
-      triangles.push_back({points[0], points[1], points[2]});
-    }
-    return true;
+    const size_t per_triangle = data.has_normal_entries ? 6 : 3;
+    A3DUns32 count = static_cast<A3DUns32>(
+        std::min<size_t>(data.indices.size() / per_triangle, std::numeric_limits<A3DUns32>::max()));
+    A3DTessFaceData plain{};
+    plain.m_usUsedEntitiesFlags = kA3DTessFaceDataTriangle;
+    plain.m_uiSizesTriangulatedSize = 1;
+    plain.m_puiSizesTriangulated = &count;
+    EntryReader reader(data, 0);
+    return ExpandFace(plain, reader, faces);
   }
-  size_t budget = data.indices.size();
+  size_t running = 0;       // the entry after the previous face's stretch
+  size_t counted_next = 0;  // where a writer counting absent normals puts the next face
   for (const A3DTessFaceData& face : data.faces) {
-    if (!ExpandFace(face, data, triangles, budget)) {
+    size_t start = face.m_uiStartTriangulated;
+    // Some writers store starts that still count the normal entries a tessellation without
+    // normals leaves out; such a start is where the previous face really ends.
+    if (!data.has_normal_entries && start != running && start == counted_next) {
+      start = running;
+    }
+    // Faces never share entries, so together they read no more than the array holds: a file
+    // cannot make the expansion grow faster than its own size by pointing many faces at one
+    // stretch.
+    if (start < running) {
       return false;
     }
+    EntryReader reader(data, start);
+    if (!ExpandFace(face, reader, faces)) {
+      return false;
+    }
+    counted_next =
+        face.m_uiStartTriangulated + (reader.Position() - start) + reader.AbsentNormals();
+    running = reader.Position();
   }
   return true;
 }

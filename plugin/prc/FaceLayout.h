@@ -6,13 +6,9 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include <A3DSDKIncludes.h>
-
-struct MeshTriangle {
-  A3DUns32 a, b, c;  // point numbers
-};
+#include <opennurbs.h>
 
 struct TriangulatedIndexData {
   std::span<const A3DUns32> indices;
@@ -22,10 +18,18 @@ struct TriangulatedIndexData {
   A3DUns32 point_count;
 };
 
-// Appends the triangles of every face, in face order, to `triangles`. A point entry is the
-// offset of the point's x coordinate, so its point number is entry / 3. Without face records
-// the whole array is read as triangles with a normal entry per corner (when normals are
-// stored). Returns false, leaving `triangles` unspecified, when a face names a point the
-// tessellation does not have, a stretch runs past the array or a layout is unknown.
-bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
-                             std::vector<MeshTriangle>& triangles);
+// Appends the triangles of every face, in face order, to a mesh's face list (a triangle
+// repeats its third corner), reserving room for all of them first from the face records'
+// sizes.
+// - A point entry is the offset of the point's x value: a multiple of 3 naming a stored point
+//   (point number = entry / 3). Normal and texture entries are passed over.
+// - Only one-normal fans and strips keep flags in the high bits of their point counts.
+// - Faces are read in order and never share entries. Where normals must be recalculated, a
+//   stored start that still counts the absent normal entries of the face before it is read
+//   as that face's end.
+// - Without face records the whole array is read as triangles, with a normal entry before
+//   each corner when normals are stored; a trailing incomplete triangle is not read.
+// Returns false, leaving `faces` unspecified, when an entry names a point the tessellation
+// does not have, a face starts inside the stretch of the face before it, a stretch runs past
+// the array, a layout is unknown or the faces would be more than a mesh can count.
+bool ExpandTriangulatedFaces(const TriangulatedIndexData& data, ON_SimpleArray<ON_MeshFace>& faces);

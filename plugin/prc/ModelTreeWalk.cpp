@@ -1,6 +1,7 @@
 #include "ModelTreeWalk.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 #include <span>
 
@@ -8,6 +9,7 @@
 #include "A3DRecord.h"
 #include "LastError.h"
 #include "TessellationToMesh.h"
+#include "assembly/instance_resolution.h"
 
 namespace {
 
@@ -53,61 +55,143 @@ int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshe
   return 1;
 }
 
+namespace {
+
+// One link of an occurrence's prototype chain, held for the whole visit of the occurrence.
+struct ChainLink {
+  explicit ChainLink(const A3DAsmProductOccurrence* entity)
+      : occurrence(entity), data(A3DEntryPoints.A3DAsmProductOccurrenceGet) {}
+  const A3DAsmProductOccurrence* occurrence;
+  A3DRecord<A3DAsmProductOccurrenceData> data;
+  Placement placement;
+};
+
+// The links of one chain. They are released last link first, as a recursive visit would
+// release them; the path of the walk is put back to where it was.
+class PrototypeChain {
+ public:
+  explicit PrototypeChain(ModelWalk& walk) : walk_(walk), base_(walk.path.size()) {}
+  PrototypeChain(const PrototypeChain&) = delete;
+  PrototypeChain& operator=(const PrototypeChain&) = delete;
+  ~PrototypeChain() {
+    walk_.path.resize(base_);
+    while (!links_.empty()) {
+      links_.pop_back();
+    }
+  }
+
+  // Takes the occurrence's link and every prototype behind it, each checked against the
+  // walk's limits, fetched and placed. 0 with the last error set on the first failure.
+  int Resolve(const A3DAsmProductOccurrence* occurrence, const Placement& parent) {
+    const Placement* placement = &parent;
+    while (occurrence != nullptr) {
+      if (!Admit(occurrence)) {
+        return 0;
+      }
+      ChainLink& link = links_.emplace_back(occurrence);
+      if (link.data.Get(occurrence) != A3D_SUCCESS) {
+        SetLastErrorMessage("Unable to retrieve product occurence data");
+        return 0;
+      }
+      link.placement = *placement;
+      if (link.data->m_pLocation != nullptr) {
+        Placement location;
+        if (!ReadTransformation(link.data->m_pLocation, location)) {
+          SetLastErrorMessage("Unable to retrieve product occurence data");
+          return 0;
+        }
+        link.placement = placement->Then(location);
+      }
+      walk_.path.push_back(occurrence);
+      placement = &link.placement;
+      occurrence = link.data->m_pPrototype;
+    }
+    return 1;
+  }
+
+  std::vector<assembly::LinkContents> Contents() const {
+    std::vector<assembly::LinkContents> contents;
+    contents.reserve(links_.size());
+    for (const ChainLink& link : links_) {
+      contents.push_back(
+          {.external_data = link.data->m_pExternalData != nullptr,
+           .sons =
+               !RecordList(link.data->m_ppPOccurrences, link.data->m_uiPOccurrencesSize).empty(),
+           .part = link.data->m_pPart != nullptr});
+    }
+    return contents;
+  }
+
+  const ChainLink& operator[](std::size_t k) const { return links_[k]; }
+
+  // Links 0..k on the path from the root, while link k's external data or sons are visited.
+  void PathThrough(std::size_t k) {
+    walk_.path.resize(base_);
+    for (std::size_t i = 0; i <= k; ++i) {
+      walk_.path.push_back(links_[i].occurrence);
+    }
+  }
+
+ private:
+  int Admit(const A3DAsmProductOccurrence* occurrence) {
+    if (std::find(walk_.path.begin(), walk_.path.end(), occurrence) != walk_.path.end()) {
+      SetLastErrorMessage("Invalid product occurence tree [Cyclic reference]");
+      return 0;
+    }
+    if (walk_.path.size() >= static_cast<size_t>(kMaxTreeDepth)) {
+      SetLastErrorMessage("Invalid product occurence tree [Too deeply nested]");
+      return 0;
+    }
+    // Shared children are visited once per reference, so a small file can describe an
+    // exponential number of visits; no real assembly comes near the limit.
+    if (++walk_.visits > kMaxOccurrenceVisits) {
+      SetLastErrorMessage("Invalid product occurence tree [Too many occurences]");
+      return 0;
+    }
+    return 1;
+  }
+
+  ModelWalk& walk_;
+  std::size_t base_;
+  std::deque<ChainLink> links_;  // a deque: links never move once fetched
+};
+
+}  // namespace
+
+// An occurrence is resolved against its prototype chain first (assembly/instance_resolution.h):
+// its own sons and part replace those of its prototypes, every link's external data is
+// visited, and each link composes its location onto the one before it.
 int ConvertProductOccurrence(const A3DAsmProductOccurrence* occurrence,
                              ON_ClassArray<ON_Mesh>& meshes, ModelWalk& walk,
                              const Placement& parent) {
-  if (std::find(walk.path.begin(), walk.path.end(), occurrence) != walk.path.end()) {
-    SetLastErrorMessage("Invalid product occurence tree [Cyclic reference]");
+  PrototypeChain chain(walk);
+  if (!chain.Resolve(occurrence, parent)) {
     return 0;
   }
-  if (walk.path.size() >= static_cast<size_t>(kMaxTreeDepth)) {
-    SetLastErrorMessage("Invalid product occurence tree [Too deeply nested]");
-    return 0;
-  }
-  // Shared children are visited once per reference, so a small file can describe an
-  // exponential number of visits; no real assembly comes near the limit.
-  if (++walk.visits > kMaxOccurrenceVisits) {
-    SetLastErrorMessage("Invalid product occurence tree [Too many occurences]");
-    return 0;
-  }
-
-  A3DRecord<A3DAsmProductOccurrenceData> data(A3DEntryPoints.A3DAsmProductOccurrenceGet);
-  if (data.Get(occurrence) != A3D_SUCCESS) {
-    SetLastErrorMessage("Unable to retrieve product occurence data");
-    return 0;
-  }
-  Placement placement = parent;
-  if (data->m_pLocation != nullptr) {
-    Placement location;
-    if (!ReadTransformation(data->m_pLocation, location)) {
-      SetLastErrorMessage("Unable to retrieve product occurence data");
-      return 0;
-    }
-    placement = parent.Then(location);
-  }
-
-  walk.path.push_back(occurrence);
-  int result = 1;
-  if (data->m_pPrototype != nullptr) {
-    result = ConvertProductOccurrence(data->m_pPrototype, meshes, walk, placement);
-  }
-  if (result && data->m_pExternalData != nullptr) {
-    result = ConvertProductOccurrence(data->m_pExternalData, meshes, walk, placement);
-  }
-  if (result) {
-    for (const A3DAsmProductOccurrence* child :
-         RecordList(data->m_ppPOccurrences, data->m_uiPOccurrencesSize)) {
-      if (!ConvertProductOccurrence(child, meshes, walk, placement)) {
-        result = 0;
-        break;
-      }
-    }
-  }
-  if (result && data->m_pPart != nullptr) {
-    result = ConvertPartDefinition(data->m_pPart, meshes, placement);
-  }
-  walk.path.pop_back();
-  return result;
+  const std::vector<assembly::LinkContents> contents = chain.Contents();
+  const bool converted = assembly::ForEachVisit(
+      std::span<const assembly::LinkContents>(contents), [&](const assembly::Visit& visit) {
+        const ChainLink& link = chain[visit.link];
+        switch (visit.kind) {
+          case assembly::VisitKind::kExternalData:
+            chain.PathThrough(visit.link);
+            return ConvertProductOccurrence(link.data->m_pExternalData, meshes, walk,
+                                            link.placement) != 0;
+          case assembly::VisitKind::kSons:
+            chain.PathThrough(visit.link);
+            for (const A3DAsmProductOccurrence* son :
+                 RecordList(link.data->m_ppPOccurrences, link.data->m_uiPOccurrencesSize)) {
+              if (!ConvertProductOccurrence(son, meshes, walk, link.placement)) {
+                return false;
+              }
+            }
+            return true;
+          case assembly::VisitKind::kPart:
+            return ConvertPartDefinition(link.data->m_pPart, meshes, link.placement) != 0;
+        }
+        return false;
+      });
+  return converted ? 1 : 0;
 }
 
 int ConvertPartDefinition(const A3DAsmPartDefinition* part, ON_ClassArray<ON_Mesh>& meshes,

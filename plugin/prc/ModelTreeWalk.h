@@ -1,7 +1,10 @@
 // Turns one PRC file into meshes: loads it as a model through the 3D library, walks its
-// assembly tree depth-first (prototype, external data, children, then the occurrence's own
-// part; representation items in order, a set's children after the set's own tessellation)
-// and converts every tessellation it reaches, composing placements on the way down.
+// assembly tree depth-first and converts every tessellation it reaches, composing placements
+// on the way down. Each occurrence is first resolved against its prototype chain
+// (assembly/instance_resolution.h): its own sons and part replace its prototypes', and the
+// visits come in the order of a plain walk of prototype, external data, children, then own
+// part. Representation items come in order, a set's children after the set's own
+// tessellation.
 #pragma once
 
 #include <vector>

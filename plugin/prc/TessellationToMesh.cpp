@@ -1,9 +1,7 @@
 #include "TessellationToMesh.h"
 
-#include <climits>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "A3DEntryPoints.h"
 #include "A3DRecord.h"
@@ -51,26 +49,19 @@ int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>&
       RecordArray(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize),
       RecordArray(tess->m_psFaceTessData, tess->m_uiFaceTessSize), !tess->m_bMustRecalculateNormals,
       point_count};
-  std::vector<MeshTriangle> triangles;
+  const int vertex_count = static_cast<int>(point_count);
+  // The faces are expanded straight into the mesh's face list.
+  ON_Mesh mesh(0, vertex_count, false, false);
   if ((base->m_uiCoordSize > 0 && base->m_pdCoords == nullptr) ||
       (tess->m_uiTriangulatedIndexSize > 0 && tess->m_puiTriangulatedIndexes == nullptr) ||
       (tess->m_uiFaceTessSize > 0 && tess->m_psFaceTessData == nullptr) ||
-      !ExpandTriangulatedFaces(index_data, triangles) || triangles.size() > INT_MAX) {
+      !ExpandTriangulatedFaces(index_data, mesh.m_F)) {
     SetLastErrorMessage(kInvalidTessellation);
     return 0;
   }
-
-  const int face_count = static_cast<int>(triangles.size());
-  const int vertex_count = static_cast<int>(point_count);
-  ON_Mesh mesh(face_count, vertex_count, false, false);
   for (int i = 0; i < vertex_count; ++i) {
     const size_t k = 3 * static_cast<size_t>(i);
     mesh.SetVertex(i, placement.Apply(coords[k], coords[k + 1], coords[k + 2]));
-  }
-  for (int t = 0; t < face_count; ++t) {
-    const MeshTriangle& tri = triangles[static_cast<size_t>(t)];
-    // The result is the face's validity test; the corners were checked above.
-    mesh.SetTriangle(t, static_cast<int>(tri.a), static_cast<int>(tri.b), static_cast<int>(tri.c));
   }
   // The local mesh is finished and goes out of scope here: its lists move into a new element
   // of the collection instead of being copied.

@@ -65,6 +65,10 @@ void write_items(std::ostream& out, const std::vector<prc::RepresentationItem>& 
 void write_nodes(std::ostream& out, const prc::File& file,
                  const std::vector<OccurrenceNode>& nodes);
 
+void write_reference(std::ostream& out, const prc::OccurrenceLocation& at) {
+  out << "{\"file_structure\":" << at.file_structure << ",\"occurrence\":" << at.occurrence << '}';
+}
+
 void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& node) {
   out << "{\"file_structure\":" << node.file_structure << ",\"occurrence\":" << node.index
       << ",\"name\":" << json_string(node.name) << ",\"location\":";
@@ -77,16 +81,23 @@ void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& 
     out << ",\"cycle\":true}";
     return;
   }
-  out << ",\"part\":";
-  const prc::FileStructure& fs = file.file_structures[node.file_structure];
-  if (node.has_part && node.part < fs.parts.size()) {
-    const prc::PartDefinition& part = fs.parts[node.part];
-    out << "{\"index\":" << node.part << ",\"name\":" << json_string(part.base.name)
-        << ",\"items\":";
-    write_items(out, part.items, 0);
-    out << '}';
-  } else {
-    out << "null";
+  if (!node.link) {
+    out << ",\"part\":";
+    const prc::FileStructure& fs = file.file_structures[node.part_file_structure];
+    if (node.has_part && node.part < fs.parts.size()) {
+      const prc::PartDefinition& part = fs.parts[node.part];
+      out << "{\"file_structure\":" << node.part_file_structure << ",\"index\":" << node.part
+          << ",\"name\":" << json_string(part.base.name);
+      if (node.part_from) {
+        out << ",\"from_prototype\":";
+        write_reference(out, *node.part_from);
+      }
+      out << ",\"items\":";
+      write_items(out, part.items, 0);
+      out << '}';
+    } else {
+      out << "null";
+    }
   }
   if (!node.unresolved.empty()) {
     out << ",\"unresolved\":" << json_string(node.unresolved);
@@ -103,8 +114,14 @@ void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& 
   } else {
     write_node(out, file, node.external_data.front());
   }
-  out << ",\"sons\":";
-  write_nodes(out, file, node.sons);
+  if (!node.link) {
+    if (node.sons_from) {
+      out << ",\"sons_from_prototype\":";
+      write_reference(out, *node.sons_from);
+    }
+    out << ",\"sons\":";
+    write_nodes(out, file, node.sons);
+  }
   out << '}';
 }
 
@@ -164,8 +181,8 @@ void write_json(std::ostream& out, const prc::File& file, const Summary& summary
   }
   const Totals& s = summary.totals;
   out << "],\n\"totals\":{\"file_structures\":" << s.file_structures
-      << ",\"occurrences\":" << s.occurrences << ",\"parts\":" << s.parts
-      << ",\"items\":" << s.items
+      << ",\"occurrences\":" << s.occurrences << ",\"instances\":" << s.instances
+      << ",\"parts\":" << s.parts << ",\"items\":" << s.items
       << ",\"items_without_tessellation\":" << s.items_without_tessellation
       << ",\"tessellations\":" << s.tessellations << ",\"tessellations_3d\":" << s.tessellations_3d
       << ",\"points\":" << s.points << ",\"triangles\":" << s.triangles << "}}\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assembly/instance_resolution.h"
 #include "prc/occurrences.h"
 #include "prc/triangulate.h"
 #include "prc/type_codes.h"
@@ -12,60 +13,149 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxNodes = 100000;  // shared prototypes can multiply the tree
 
+// Builds the resolved occurrence tree with the export's rule, and lists the parts it places.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(const prc::File& file) : file_(file) {}
+  TreeBuilder(const prc::File& file, std::vector<PlacedPart>& placed)
+      : file_(file), placed_(placed) {}
 
   bool truncated() const { return truncated_; }
 
   OccurrenceNode build(const prc::OccurrenceLocation& at, int depth) {
-    OccurrenceNode node;
-    node.file_structure = at.file_structure;
-    node.index = at.occurrence;
-    const prc::ProductOccurrence& po =
-        file_.file_structures[at.file_structure].occurrences[at.occurrence];
-    node.name = po.base.name;
-    node.location = po.location ? po.location->type : 0;
-    if (po.part) {
-      node.has_part = true;
-      node.part = *po.part;
+    const std::size_t base = path_.size();
+    std::vector<Link> chain;
+    std::vector<OccurrenceNode> nodes;  // one per link, nested into each other at the end
+    std::optional<prc::OccurrenceLocation> next = at;
+    while (next) {
+      const prc::ProductOccurrence& po =
+          file_.file_structures[next->file_structure].occurrences[next->occurrence];
+      OccurrenceNode& node = nodes.emplace_back(describe(*next, po));
+      node.link = nodes.size() > 1;
+      if (std::find(path_.begin(), path_.end(), *next) != path_.end()) {
+        node.cycle = true;
+        break;
+      }
+      const int link_depth = depth + static_cast<int>(chain.size());
+      if (link_depth >= kMaxDepth || ++nodes_ > kMaxNodes) {
+        truncated_ = true;
+        break;
+      }
+      path_.push_back(*next);
+      chain.push_back({*next, &po, link_depth, contents(*next, po, node)});
+      next.reset();
+      if (po.prototype) {
+        next = target(chain.back().at, *po.prototype, node);
+      }
     }
-    if (std::find(path_.begin(), path_.end(), at) != path_.end()) {
-      node.cycle = true;
-      return node;
+
+    std::vector<assembly::LinkContents> contents;
+    for (const Link& link : chain) {
+      contents.push_back(link.contents);
     }
-    if (depth >= kMaxDepth || ++nodes_ > kMaxNodes) {
-      truncated_ = true;
-      return node;
+    OccurrenceNode& instance = nodes.front();
+    assembly::ForEachVisit(
+        std::span<const assembly::LinkContents>(contents), [&](const assembly::Visit& visit) {
+          const Link& link = chain[visit.link];
+          // Links 0..k are on the path while link k's contents are built.
+          path_.resize(base);
+          for (std::size_t k = 0; k <= visit.link; ++k) {
+            path_.push_back(chain[k].at);
+          }
+          const prc::ProductOccurrence& po = *link.occurrence;
+          switch (visit.kind) {
+            case assembly::VisitKind::kExternalData:
+              nodes[visit.link].external_data.push_back(build(
+                  *prc::resolve(file_, link.at.file_structure, *po.external_data), link.depth + 1));
+              break;
+            case assembly::VisitKind::kSons:
+              for (std::uint32_t son : po.sons) {
+                if (son < file_.file_structures[link.at.file_structure].occurrences.size()) {
+                  instance.sons.push_back(build({link.at.file_structure, son}, link.depth + 1));
+                }
+              }
+              if (visit.link > 0) {
+                instance.sons_from = link.at;
+              }
+              break;
+            case assembly::VisitKind::kPart:
+              instance.has_part = true;
+              instance.part_file_structure = link.at.file_structure;
+              instance.part = *po.part;
+              if (visit.link > 0) {
+                instance.part_from = link.at;
+              }
+              placed_.push_back({link.at.file_structure, *po.part});
+              break;
+          }
+          return true;
+        });
+    path_.resize(base);
+
+    while (nodes.size() > 1) {
+      OccurrenceNode last = std::move(nodes.back());
+      nodes.pop_back();
+      nodes.back().prototype.push_back(std::move(last));
     }
-    path_.push_back(at);
-    follow(at, po.prototype, node.prototype, node, depth);
-    follow(at, po.external_data, node.external_data, node, depth);
-    for (std::uint32_t son : po.sons) {
-      follow(at, prc::OccurrenceReference{son, std::nullopt}, node.sons, node, depth);
-    }
-    path_.pop_back();
-    return node;
+    return std::move(nodes.front());
   }
 
  private:
-  void follow(const prc::OccurrenceLocation& at,
-              const std::optional<prc::OccurrenceReference>& reference,
-              std::vector<OccurrenceNode>& into, OccurrenceNode& node, int depth) {
-    if (!reference) {
-      return;
+  struct Link {
+    prc::OccurrenceLocation at;
+    const prc::ProductOccurrence* occurrence = nullptr;
+    int depth = 0;
+    assembly::LinkContents contents;
+  };
+
+  static OccurrenceNode describe(const prc::OccurrenceLocation& at,
+                                 const prc::ProductOccurrence& po) {
+    OccurrenceNode node;
+    node.file_structure = at.file_structure;
+    node.index = at.occurrence;
+    node.name = po.base.name;
+    node.location = po.location ? po.location->type : 0;
+    return node;
+  }
+
+  // What a link holds of its own, as the 3D library hands it to the export: references that
+  // lead nowhere are left out (and reported on the node).
+  assembly::LinkContents contents(const prc::OccurrenceLocation& at,
+                                  const prc::ProductOccurrence& po, OccurrenceNode& node) {
+    const prc::FileStructure& fs = file_.file_structures[at.file_structure];
+    assembly::LinkContents contents;
+    if (po.external_data) {
+      contents.external_data = target(at, *po.external_data, node).has_value();
     }
-    const auto target = prc::resolve(file_, at.file_structure, *reference);
-    if (!target) {
+    for (std::uint32_t son : po.sons) {
+      if (son < fs.occurrences.size()) {
+        contents.sons = true;
+      } else {
+        node.unresolved = "reference to occurrence " + std::to_string(son) + " out of range";
+      }
+    }
+    if (po.part) {
+      contents.part = *po.part < fs.parts.size();
+      if (!contents.part) {
+        node.unresolved = "part " + std::to_string(*po.part) + " out of range";
+      }
+    }
+    return contents;
+  }
+
+  std::optional<prc::OccurrenceLocation> target(const prc::OccurrenceLocation& at,
+                                                const prc::OccurrenceReference& reference,
+                                                OccurrenceNode& node) {
+    auto found = prc::resolve(file_, at.file_structure, reference);
+    if (!found) {
       node.unresolved =
-          "reference to occurrence " + std::to_string(reference->index) +
-          (reference->file_structure ? " of an unknown file structure" : " out of range");
-      return;
+          "reference to occurrence " + std::to_string(reference.index) +
+          (reference.file_structure ? " of an unknown file structure" : " out of range");
     }
-    into.push_back(build(*target, depth + 1));
+    return found;
   }
 
   const prc::File& file_;
+  std::vector<PlacedPart>& placed_;
   std::vector<prc::OccurrenceLocation> path_;
   std::size_t nodes_ = 0;
   bool truncated_ = false;
@@ -133,11 +223,12 @@ bool summarize(const prc::File& file, Summary& summary, std::string& error) {
       summary.tessellations.push_back(std::move(s));
     }
   }
-  TreeBuilder builder(file);
+  TreeBuilder builder(file, summary.placed);
   for (const prc::OccurrenceLocation& root : prc::root_occurrences(file)) {
     summary.roots.push_back(builder.build(root, 0));
   }
   summary.tree_truncated = builder.truncated();
+  totals.instances = summary.placed.size();
   return true;
 }
 

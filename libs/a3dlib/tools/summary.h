@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "prc/model.h"
+#include "prc/occurrences.h"
 
 namespace prc_info {
 
@@ -25,24 +27,39 @@ struct TessellationSummary {
   std::size_t stored_triangles = 0;  // highly compressed (173): not decoded, so not counted
 };
 
-// One occurrence reached from the roots, with what hangs below it.
+// One occurrence reached from the roots, resolved against its prototype chain the way the
+// export resolves it (assembly/instance_resolution.h): `sons` and the part are the ones the
+// export visits, and say which prototype they come from when not the occurrence's own.
 struct OccurrenceNode {
   std::size_t file_structure = 0;
   std::uint32_t index = 0;
   std::string name;
-  std::uint32_t location = 0;             // type of its placement (202 or 207), 0 = none
-  bool cycle = false;                     // already on the path from the root: not followed again
-  std::vector<OccurrenceNode> prototype;  // zero or one
+  std::uint32_t location = 0;  // type of its placement (202 or 207), 0 = none
+  bool cycle = false;          // already on the path from the root: not followed again
+  // The next link of the prototype chain (zero or one). A link node holds its location, its
+  // external data and its own next link; the chain's sons and part are on the instance.
+  std::vector<OccurrenceNode> prototype;
+  bool link = false;                          // this node is such a link
   std::vector<OccurrenceNode> external_data;  // zero or one
   std::vector<OccurrenceNode> sons;
+  std::optional<prc::OccurrenceLocation> sons_from;  // set: the sons of this prototype
   bool has_part = false;
+  std::size_t part_file_structure = 0;
   std::uint32_t part = 0;
-  std::string unresolved;  // a reference that leads nowhere
+  std::optional<prc::OccurrenceLocation> part_from;  // set: the part of this prototype
+  std::string unresolved;                            // a reference that leads nowhere
+};
+
+// A part definition as the export places it: one per visit of a resolved occurrence's part.
+struct PlacedPart {
+  std::size_t file_structure = 0;
+  std::uint32_t part = 0;
 };
 
 struct Totals {
   std::size_t file_structures = 0;
   std::size_t occurrences = 0;
+  std::size_t instances = 0;  // placed part instances, counted as the export places them
   std::size_t parts = 0;
   std::size_t items = 0;  // representation items, set members included
   std::size_t items_without_tessellation = 0;
@@ -55,6 +72,7 @@ struct Totals {
 struct Summary {
   std::vector<TessellationSummary> tessellations;
   std::vector<OccurrenceNode> roots;
+  std::vector<PlacedPart> placed;  // in export order, up to where the tree stops
   bool tree_truncated = false;
   Totals totals;
 };

@@ -30,8 +30,12 @@ void write_items(std::ostream& out, const std::vector<prc::RepresentationItem>& 
   }
 }
 
+std::string reference_text(const prc::OccurrenceLocation& at) {
+  return std::to_string(at.file_structure) + '/' + std::to_string(at.occurrence);
+}
+
 void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& node,
-                const std::string& indent, const char* role) {
+                const std::string& indent, const std::string& role) {
   out << indent << role << "occurrence " << node.file_structure << '/' << node.index << ' '
       << quoted(node.name);
   if (node.location != 0) {
@@ -47,14 +51,16 @@ void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& 
     out << inner << "unresolved " << node.unresolved << '\n';
   }
   if (node.has_part) {
-    const prc::FileStructure& fs = file.file_structures[node.file_structure];
+    const prc::FileStructure& fs = file.file_structures[node.part_file_structure];
+    const std::string from =
+        node.part_from ? ", from prototype " + reference_text(*node.part_from) : std::string();
     if (node.part < fs.parts.size()) {
       const prc::PartDefinition& part = fs.parts[node.part];
-      out << inner << "part " << node.part << ' ' << quoted(part.base.name) << ", "
-          << part.items.size() << " item(s)\n";
+      out << inner << "part " << node.part_file_structure << '/' << node.part << ' '
+          << quoted(part.base.name) << ", " << part.items.size() << " item(s)" << from << '\n';
       write_items(out, part.items, inner + "  ", 0);
     } else {
-      out << inner << "part " << node.part << " (missing)\n";
+      out << inner << "part " << node.part << " (missing)" << from << '\n';
     }
   }
   for (const OccurrenceNode& child : node.prototype) {
@@ -63,8 +69,10 @@ void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& 
   for (const OccurrenceNode& child : node.external_data) {
     write_node(out, file, child, inner, "external data: ");
   }
+  const std::string son_role =
+      node.sons_from ? "son from prototype " + reference_text(*node.sons_from) + ": " : "";
   for (const OccurrenceNode& child : node.sons) {
-    write_node(out, file, child, inner, "");
+    write_node(out, file, child, inner, son_role);
   }
 }
 
@@ -128,8 +136,8 @@ void write_text(std::ostream& out, const prc::File& file, const Summary& summary
   const Totals& s = summary.totals;
   out << "totals: " << s.tessellations << " tessellation(s) (" << s.tessellations_3d << " 3D), "
       << s.points << " points, " << s.triangles << " triangles; " << s.occurrences
-      << " occurrence(s), " << s.parts << " part(s), " << s.items << " item(s), "
-      << s.items_without_tessellation << " without tessellation\n";
+      << " occurrence(s), " << s.instances << " placed instance(s), " << s.parts << " part(s), "
+      << s.items << " item(s), " << s.items_without_tessellation << " without tessellation\n";
 }
 
 }  // namespace prc_info

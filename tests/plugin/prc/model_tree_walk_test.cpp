@@ -1,6 +1,8 @@
 // The walk from the model file down to the representation items: order, failures and what
 // each leaves behind, placements, cycles.
+#include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "FakeA3DTest.h"
@@ -24,20 +26,113 @@ class WalkTest : public ModelTreeWalkTest {
     }
     return ids;
   }
+  static std::array<float, 3> First(const ON_Mesh& mesh) {
+    return {mesh.m_V[0].x, mesh.m_V[0].y, mesh.m_V[0].z};
+  }
 };
 
-TEST_F(WalkTest, PrototypeChildrenThenOwnPartInDepthFirstOrder) {
-  // Root with prototype P (items i1, i2), child C (item j1) and a part of its own (item k1).
-  Occurrence* prototype = Occ(PartOf({MarkedItem(1), MarkedItem(2)}));
-  Occurrence* child = Occ(PartOf({MarkedItem(3)}));
-  Occurrence* root = Occ(PartOf({MarkedItem(4)}), {child});
-  root->prototype = prototype;
-  ModelOf({root});
+// Occurrences resolved against their prototype chains: whose sons and part are visited, and
+// in which order. Each case builds its tree; the marks give the expected mesh order.
+TEST_F(WalkTest, InstancesTakeSonsAndPartFromTheFirstLinkThatHasThem) {
+  struct Case {
+    const char* name;
+    std::function<Occurrence*()> build;
+    std::vector<double> ids;
+  };
+  const Case cases[] = {
+      {"an instance without sons or part shows its prototype's, in order",
+       [this] {
+         Occurrence* prototype = Occ(PartOf({MarkedItem(3)}),
+                                     {Occ(PartOf({MarkedItem(1)})), Occ(PartOf({MarkedItem(2)}))});
+         Occurrence* instance = Occ();
+         instance->prototype = prototype;
+         return instance;
+       },
+       {1, 2, 3}},
+      {"an own part replaces the prototype's, in its place before the own sons",
+       [this] {
+         // Prototype with items 1, 2; a son with item 3; an own part with item 4.
+         Occurrence* root = Occ(PartOf({MarkedItem(4)}), {Occ(PartOf({MarkedItem(3)}))});
+         root->prototype = Occ(PartOf({MarkedItem(1), MarkedItem(2)}));
+         return root;
+       },
+       {4, 3}},
+      {"own sons replace the prototype's, in their place; both external data stay",
+       [this] {
+         Occurrence* prototype = Occ(PartOf({MarkedItem(4)}),
+                                     {Occ(PartOf({MarkedItem(2)})), Occ(PartOf({MarkedItem(3)}))});
+         prototype->external_data = Occ(PartOf({MarkedItem(1)}));
+         Occurrence* instance = Occ(nullptr, {Occ(PartOf({MarkedItem(6)}))});
+         instance->prototype = prototype;
+         instance->external_data = Occ(PartOf({MarkedItem(5)}));
+         return instance;
+       },
+       {1, 6, 4, 5}},
+      {"a chain of two prototypes: sons and part of the first link that has them",
+       [this] {
+         Occurrence* last = Occ(PartOf({MarkedItem(3)}), {Occ(PartOf({MarkedItem(9)}))});
+         Occurrence* middle = Occ(nullptr, {Occ(PartOf({MarkedItem(1)}))});
+         middle->prototype = last;
+         Occurrence* instance = Occ();
+         instance->prototype = middle;
+         return instance;
+       },
+       {1, 3}},
+      {"sons and part from different links, each where the last link that has them puts it",
+       [this] {
+         Occurrence* last = Occ(PartOf({MarkedItem(9)}));
+         last->external_data = Occ(PartOf({MarkedItem(1)}));
+         Occurrence* middle = Occ(nullptr, {Occ(PartOf({MarkedItem(3)}))});
+         middle->prototype = last;
+         Occurrence* instance = Occ(PartOf({MarkedItem(2)}));
+         instance->prototype = middle;
+         return instance;
+       },
+       {1, 2, 3}},
+      {"without overrides, every link's external data in the order of a plain walk",
+       [this] {
+         Occurrence* prototype = Occ(PartOf({MarkedItem(3)}), {Occ(PartOf({MarkedItem(2)}))});
+         prototype->external_data = Occ(PartOf({MarkedItem(1)}));
+         Occurrence* instance = Occ();
+         instance->prototype = prototype;
+         instance->external_data = Occ(PartOf({MarkedItem(4)}));
+         return instance;
+       },
+       {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ModelOf({c.build()});
+    ON_ClassArray<ON_Mesh> meshes;
+    EXPECT_EQ(Convert(meshes), 1) << c.name << ": " << LastError();
+    EXPECT_EQ(Ids(meshes), c.ids) << c.name;
+    ExpectEverythingReleased();
+  }
+}
+
+TEST_F(WalkTest, OverridingSonsArePlacedInTheInstancesFrame) {
+  // The prototype is moved by 100 in x and its son by 10 in y; the instance is moved by 1000
+  // in z and overrides the son (itself an instance of it) with one moved by 20 in y instead.
+  Occurrence* son = Occ(PartOf({MarkedItem(0)}));
+  son->location = Translation(0, 10, 0);
+  Occurrence* prototype = Occ(nullptr, {son});
+  prototype->location = Translation(100, 0, 0);
+  Occurrence* override_son = Occ();
+  override_son->prototype = son;
+  override_son->location = Translation(0, 20, 0);
+  Occurrence* instance = Occ(nullptr, {override_son});
+  instance->prototype = prototype;
+  instance->location = Translation(0, 0, 1000);
+  ModelOf({prototype, instance});
 
   ON_ClassArray<ON_Mesh> meshes;
-  EXPECT_EQ(Convert(meshes), 1);
-  EXPECT_EQ(Ids(meshes), (std::vector<double>{1, 2, 3, 4}));
-  EXPECT_EQ(counters().delete_model, 1);
+  ASSERT_EQ(Convert(meshes), 1) << LastError();
+  ASSERT_EQ(meshes.Count(), 2);
+  // The prototype itself: 100 * 10.
+  EXPECT_EQ(First(meshes[0]), (std::array<float, 3>{100, 10, 0}));
+  // The instance: 1000 (instance) * 20 (override) * 10 (the overridden son's own location),
+  // once; the prototype's location does not apply to the override.
+  EXPECT_EQ(First(meshes[1]), (std::array<float, 3>{0, 30, 1000}));
   ExpectEverythingReleased();
 }
 
@@ -248,6 +343,18 @@ TEST_F(WalkTest, CyclesAndRunawayNestingFailTheFile) {
   ON_ClassArray<ON_Mesh> meshes;
   EXPECT_EQ(Convert(meshes), 0);
   EXPECT_EQ(LastError(), "Invalid product occurence tree [Cyclic reference]");
+  ExpectEverythingReleased();
+
+  // A prototype chain that loops back, with sons of its own on the way: still a cycle.
+  SetUp();
+  Occurrence* first = Occ(nullptr, {Occ(PartOf({MarkedItem(1)}))});
+  Occurrence* second = Occ();
+  first->prototype = second;
+  second->prototype = first;
+  ModelOf({Occ(nullptr, {first})});
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid product occurence tree [Cyclic reference]");
+  EXPECT_EQ(meshes.Count(), 0);
   ExpectEverythingReleased();
 
   SetUp();

@@ -5,17 +5,23 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "A3DLibraryBinding.h"
 #include "LastError.h"
 #include "ModelTreeWalk.h"
+#include "prc/reader.h"
 #include "prcwriter/builders.h"
 #include "prcwriter/face_builder.h"
 #include "prcwriter/model.h"
 #include "prcwriter/samples.h"
+#include "summary.h"
 
 namespace {
 
@@ -146,6 +152,156 @@ TEST_F(RealLibraryTest, PlacementsComposeAcrossPrototypesFileStructuresAndFrames
   }
 }
 
+// A placed mesh as the tests below tell them apart: its point count names its tessellation
+// and its first point, the origin of every marker, shows where the placements put it.
+struct Placed {
+  int points = 0;
+  std::array<float, 3> at{};
+  friend bool operator==(const Placed&, const Placed&) = default;
+};
+
+void PrintTo(const Placed& p, std::ostream* out) {
+  *out << p.points << " points at (" << p.at[0] << ", " << p.at[1] << ", " << p.at[2] << ")";
+}
+
+std::vector<Placed> PlacedMeshes(const ON_ClassArray<ON_Mesh>& meshes) {
+  std::vector<Placed> placed;
+  for (int i = 0; i < meshes.Count(); ++i) {
+    const ON_3fPoint& p = meshes[i].m_V[0];
+    placed.push_back({meshes[i].VertexCount(), {p.x, p.y, p.z}});
+  }
+  return placed;
+}
+
+// A part holding one fan of `points` points whose first point is the origin.
+uint32_t AddFanPart(prcwriter::FileStructure& structure, uint32_t points) {
+  std::vector<prcwriter::Vec3> corners{{0, 0, 0}};
+  std::vector<uint32_t> fan{0};
+  for (uint32_t i = 1; i < points; ++i) {
+    corners.push_back({1, static_cast<double>(i), 0});
+    fan.push_back(i);
+  }
+  prcwriter::Tess3D tess = prcwriter::MeshTess(corners, false, false);
+  prcwriter::AppendFace(tess, {.entities = {prcwriter::Fan(fan)}});
+  return structure.AddPart({.items = {prcwriter::PolyBrep(structure.AddTessellation(tess))}});
+}
+
+// The tessellations of the parts prc-info says the export places, in its order, by point count.
+std::vector<int> PlacedByPrcInfo(const std::vector<uint8_t>& bytes) {
+  auto file = prc::read_file(std::span<const uint8_t>(bytes));
+  if (!file) {
+    ADD_FAILURE() << file.error().reason;
+    return {};
+  }
+  prc_info::Summary summary;
+  std::string error;
+  EXPECT_TRUE(prc_info::summarize(*file, summary, error)) << error;
+  EXPECT_EQ(summary.totals.instances, summary.placed.size());
+  std::vector<int> points;
+  for (const prc_info::PlacedPart& placed : summary.placed) {
+    const prc::FileStructure& structure = file->file_structures[placed.file_structure];
+    for (const prc::RepresentationItem& item : structure.parts[placed.part].items) {
+      const auto& tess = structure.tessellations[*item.tessellation];
+      points.push_back(static_cast<int>(std::get<prc::Tess3D>(tess.data).coordinates.size() / 3));
+    }
+  }
+  return points;
+}
+
+// Instances of sub-assemblies, resolved against their prototype chains. Locations are
+// translations, so where each mesh lands shows which locations were composed. prc-info's
+// resolved tree must place the same parts in the same order.
+TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolvesTo) {
+  using prcwriter::Translation;
+  struct Case {
+    const char* name;
+    std::function<prcwriter::Model()> build;
+    std::vector<Placed> meshes;
+  };
+  const Case cases[] = {
+      {"own sons override the prototype's: each son once, where the override puts it",
+       [] { return prcwriter::InstanceOverridesSample(); },
+       {{3, {100, 10, 0}}, {4, {100, -10, 0}}, {3, {200, 30, 0}}, {4, {200, -30, 0}}}},
+      {"an instance without sons exports its prototype's, in the prototype's frame",
+       [] {
+         prcwriter::Model model;
+         auto& fs = model.AddFileStructure();
+         const uint32_t son =
+             fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 10, 0)});
+         const uint32_t prototype =
+             fs.AddOccurrence({.sons = {son}, .location = Translation(0, 0, 5)});
+         const uint32_t instance =
+             fs.AddOccurrence({.prototype = fs.Ref(prototype), .location = Translation(100, 0, 0)});
+         model.AddRoot(fs.Ref(fs.AddOccurrence({.sons = {instance}})));
+         return model;
+       },
+       {{3, {100, 10, 5}}}},
+      {"an own part replaces the prototype's and sits in the instance's frame",
+       [] {
+         prcwriter::Model model;
+         auto& fs = model.AddFileStructure();
+         const uint32_t prototype =
+             fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 0, 5)});
+         const uint32_t instance = fs.AddOccurrence({.part = AddFanPart(fs, 4),
+                                                     .prototype = fs.Ref(prototype),
+                                                     .location = Translation(100, 0, 0)});
+         model.AddRoot(fs.Ref(instance));
+         return model;
+       },
+       {{4, {100, 0, 0}}}},
+      {"a chain of two prototypes composes every link's location, outermost first",
+       [] {
+         // The middle link turns a quarter about Z (X -> Y) and moves by 1 in x: the son's
+         // (0, 10, 5) in the last link's frame turns to (-10, 0, 5), moves to (-9, 0, 5) and
+         // the instance moves it to (91, 0, 5). Applying the instance's location first would
+         // give (-9, 100, 5).
+         prcwriter::Model model;
+         auto& fs = model.AddFileStructure();
+         const uint32_t son =
+             fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 10, 0)});
+         const uint32_t last = fs.AddOccurrence({.sons = {son}, .location = Translation(0, 0, 5)});
+         const uint32_t middle = fs.AddOccurrence(
+             {.prototype = fs.Ref(last),
+              .location = prcwriter::Cartesian{
+                  .origin = prcwriter::Vec3{1, 0, 0},
+                  .axes = {{prcwriter::Vec3{0, 1, 0}, prcwriter::Vec3{-1, 0, 0}}}}});
+         const uint32_t instance =
+             fs.AddOccurrence({.prototype = fs.Ref(middle), .location = Translation(100, 0, 0)});
+         model.AddRoot(fs.Ref(instance));
+         return model;
+       },
+       {{3, {91, 0, 5}}}},
+      {"in a chain of two, the nearer prototype's sons override the farther one's",
+       [] {
+         prcwriter::Model model;
+         auto& fs = model.AddFileStructure();
+         const uint32_t far_son = fs.AddOccurrence({.part = AddFanPart(fs, 3)});
+         const uint32_t near_son =
+             fs.AddOccurrence({.part = AddFanPart(fs, 4), .location = Translation(0, -10, 0)});
+         const uint32_t last =
+             fs.AddOccurrence({.sons = {far_son}, .location = Translation(0, 0, 5)});
+         const uint32_t middle = fs.AddOccurrence(
+             {.prototype = fs.Ref(last), .sons = {near_son}, .location = Translation(1, 0, 0)});
+         const uint32_t instance =
+             fs.AddOccurrence({.prototype = fs.Ref(middle), .location = Translation(100, 0, 0)});
+         model.AddRoot(fs.Ref(instance));
+         return model;
+       },
+       {{4, {101, -10, 0}}}},
+  };
+  for (const Case& c : cases) {
+    const prcwriter::Model model = c.build();
+    ON_ClassArray<ON_Mesh> meshes;
+    ASSERT_EQ(ConvertModel(model, meshes), 1) << c.name << ": " << LastError();
+    EXPECT_EQ(PlacedMeshes(meshes), c.meshes) << c.name;
+    std::vector<int> points;
+    for (const Placed& placed : PlacedMeshes(meshes)) {
+      points.push_back(placed.points);
+    }
+    EXPECT_EQ(PlacedByPrcInfo(model.Write()), points) << c.name << ": prc-info and the export";
+  }
+}
+
 TEST_F(RealLibraryTest, SetChildrenAreVisitedInTheirFrames) {
   prcwriter::Model model;
   auto& structure = model.AddFileStructure();
@@ -163,6 +319,17 @@ TEST_F(RealLibraryTest, SetChildrenAreVisitedInTheirFrames) {
   EXPECT_EQ(meshes[1].m_V[0].z, 14.0f);  // the set's frame, then the child's
 }
 
+// The root's prototype chain comes back to the root through a second occurrence with sons.
+prcwriter::Model LoopedPrototypeChain() {
+  prcwriter::Model model;
+  auto& fs = model.AddFileStructure();
+  const uint32_t son = fs.AddOccurrence({.part = AddFanPart(fs, 3)});
+  fs.AddOccurrence({.prototype = fs.Ref(2), .sons = {son}});
+  fs.AddOccurrence({.prototype = fs.Ref(1)});
+  model.AddRoot(fs.Ref(2));
+  return model;
+}
+
 TEST_F(RealLibraryTest, FilesTheConversionRefuses) {
   const struct {
     const char* name;
@@ -170,6 +337,8 @@ TEST_F(RealLibraryTest, FilesTheConversionRefuses) {
     const char* message;
   } cases[] = {
       {"cycle", prcwriter::CycleSample(), "Invalid product occurence tree [Cyclic reference]"},
+      {"looped prototype chain", LoopedPrototypeChain(),
+       "Invalid product occurence tree [Cyclic reference]"},
       {"wire and markup", prcwriter::OtherTessellationsSample(), "Unsupported tesselation type"},
   };
   for (const auto& c : cases) {

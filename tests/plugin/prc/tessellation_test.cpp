@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FakeA3DTest.h"
+#include "face_layout_cases.h"
 
 namespace fake_a3d {
 namespace {
@@ -85,125 +86,42 @@ TEST_F(TessellationTest, CoordinatesBecomeTheNearestFloat) {
   EXPECT_EQ(meshes[0].m_V[0].z, 16777216.0f);
 }
 
-struct LayoutCase {
-  const char* name;
-  bool normals;  // normals stored: the index array has normal entries
-  Face face;
-  std::vector<A3DUns32> indices;  // N = any normal entry, T = any texture entry
-  std::vector<Triangle> expected;
-};
-
-constexpr A3DUns32 N = 1000;  // normal offsets are never read as points
-constexpr A3DUns32 T = 2000;  // nor are texture entries
 constexpr A3DUns32 P(A3DUns32 point) {
   return 3 * point;
 }
 
-TEST_F(TessellationTest, EveryFaceLayoutExpandsToTriangles) {
-  const LayoutCase cases[] = {
-      {"triangles, normal per corner",
-       true,
-       {kA3DTessFaceDataTriangle, 0, {2}, 0},
-       {N, P(0), N, P(1), N, P(2), N, P(2), N, P(1), N, P(3)},
-       {{0, 1, 2}, {2, 1, 3}}},
-      {"triangles, no normals",
-       false,
-       {kA3DTessFaceDataTriangle, 0, {2}, 0},
-       {P(0), P(1), P(2), P(2), P(1), P(3)},
-       {{0, 1, 2}, {2, 1, 3}}},
-      {"triangles, one normal each",
-       true,
-       {kA3DTessFaceDataTriangleOneNormal, 0, {1}, 0},
-       {N, P(3), P(1), P(0)},
-       {{3, 1, 0}}},
-      {"textured triangles, normals, one texture entry",
-       true,
-       {kA3DTessFaceDataTriangleTextured, 0, {1}, 1},
-       {N, T, P(0), N, T, P(1), N, T, P(2)},
-       {{0, 1, 2}}},
-      {"textured triangles, no normals, two texture entries",
-       false,
-       {kA3DTessFaceDataTriangleTextured, 0, {1}, 2},
-       {T, T, P(0), T, T, P(1), T, T, P(2)},
-       {{0, 1, 2}}},
-      {"textured triangles, texture count left at 0",
-       false,
-       {kA3DTessFaceDataTriangleTextured, 0, {1}, 0},
-       {T, P(0), T, P(1), T, P(2)},
-       {{0, 1, 2}}},
-      {"one-normal textured triangles",
-       true,
-       {kA3DTessFaceDataTriangleOneNormalTextured, 0, {1}, 1},
-       {N, T, P(0), T, P(1), T, P(2)},
-       {{0, 1, 2}}},
-      {"fan",
-       true,
-       {kA3DTessFaceDataTriangleFan, 0, {1, 4}, 0},
-       {N, P(0), N, P(1), N, P(2), N, P(3)},
-       {{0, 1, 2}, {0, 2, 3}}},
-      {"fan, no normals",
-       false,
-       {kA3DTessFaceDataTriangleFan, 0, {1, 4}, 0},
-       {P(0), P(1), P(2), P(3)},
-       {{0, 1, 2}, {0, 2, 3}}},
-      {"strip alternates its winding",
-       true,
-       {kA3DTessFaceDataTriangleStripe, 0, {1, 5}, 0},
-       {N, P(0), N, P(1), N, P(2), N, P(3), N, P(4)},
-       {{0, 1, 2}, {2, 1, 3}, {2, 3, 4}}},
-      {"two strips",
-       false,
-       {kA3DTessFaceDataTriangleStripe, 0, {2, 3, 4}, 0},
-       {P(0), P(1), P(2), P(1), P(2), P(3), P(4)},
-       {{0, 1, 2}, {1, 2, 3}, {3, 2, 4}}},
-      {"one-normal fan with a single normal",
-       true,
-       {kA3DTessFaceDataTriangleFanOneNormal, 0, {1, 4 | kA3DTessFaceDataNormalSingle}, 0},
-       {N, P(0), P(1), P(2), P(3)},
-       {{0, 1, 2}, {0, 2, 3}}},
-      {"one-normal strip without the single flag",
-       true,
-       {kA3DTessFaceDataTriangleStripeOneNormal, 0, {1, 3}, 0},
-       {N, P(0), N, P(1), N, P(2)},
-       {{0, 1, 2}}},
-      {"textured fan",
-       false,
-       {kA3DTessFaceDataTriangleFanTextured, 0, {1, 3}, 1},
-       {T, P(0), T, P(1), T, P(2)},
-       {{0, 1, 2}}},
-      {"one-normal textured strip, single normal",
-       true,
-       {kA3DTessFaceDataTriangleStripeOneNormalTextured,
-        0,
-        {1, 4 | kA3DTessFaceDataNormalSingle},
-        1},
-       {N, T, P(0), T, P(1), T, P(2), T, P(3)},
-       {{0, 1, 2}, {2, 1, 3}}},
-      {"triangles then a fan, in bit order",
-       false,
-       {kA3DTessFaceDataTriangle | kA3DTessFaceDataTriangleFan, 0, {1, 1, 3}, 0},
-       {P(3), P(2), P(1), P(0), P(1), P(2)},
-       {{3, 2, 1}, {0, 1, 2}}},
-      {"stretch starting inside the array",
-       false,
-       {kA3DTessFaceDataTriangle, 2, {1}, 0},
-       {P(3), P(3), P(0), P(1), P(2)},
-       {{0, 1, 2}}},
-      {"degenerate fan of two points",
-       false,
-       {kA3DTessFaceDataTriangleFan, 0, {1, 2}, 0},
-       {P(0), P(1)},
-       {}},
-  };
-  for (const auto& c : cases) {
+// The cases both expanders share (the reader's runs them in tests/libs/a3dlib), here through
+// the whole conversion of one tessellation.
+TEST_F(TessellationTest, SharedFaceLayoutCases) {
+  for (const face_layouts::Case& c : face_layouts::Cases()) {
+    SCOPED_TRACE(c.name);
     SetUp();
-    Tessellation* t = Tess(Points(5), c.indices);
+    Tessellation* t = Tess(Points(face_layouts::kPoints), c.entries);
     t->must_recalculate_normals = !c.normals;
-    t->faces = {c.face};
+    if (c.normals) {
+      t->normals.assign(3 * face_layouts::kNormals, 0.0);
+    }
+    for (const face_layouts::Face& f : c.faces) {
+      t->faces.emplace_back(static_cast<A3DUns16>(f.flags), f.start, f.sizes, f.texture_indexes);
+    }
     ON_ClassArray<ON_Mesh> meshes;
-    ASSERT_EQ(ConvertOne(t, meshes), 1) << c.name << ": " << LastError();
-    EXPECT_EQ(Faces(meshes[0]), c.expected) << c.name;
-    EXPECT_EQ(meshes[0].VertexCount(), 5) << c.name;
+    if (!c.triangles) {
+      EXPECT_EQ(ConvertOne(t, meshes), 0);
+      EXPECT_EQ(LastError(), "Invalid tesselation data");
+      EXPECT_EQ(meshes.Count(), 0);
+      ExpectEverythingReleased();
+      continue;
+    }
+    ASSERT_EQ(ConvertOne(t, meshes), 1) << LastError();
+    std::vector<Triangle> expected;
+    for (const face_layouts::Triangle& tri : *c.triangles) {
+      expected.push_back(
+          {static_cast<int>(tri[0]), static_cast<int>(tri[1]), static_cast<int>(tri[2])});
+    }
+    EXPECT_EQ(Faces(meshes[0]), expected);
+    EXPECT_EQ(meshes[0].VertexCount(), static_cast<int>(face_layouts::kPoints));
+    // Room for exactly the faces, reserved from the face records before the expansion.
+    EXPECT_EQ(meshes[0].m_F.Capacity(), meshes[0].FaceCount());
     ExpectEverythingReleased();
   }
 }
@@ -244,6 +162,16 @@ TEST_F(TessellationTest, BadIndicesRejectTheTessellation) {
        {P(0), P(1), P(2)}},
       {"sizes missing", {kA3DTessFaceDataTriangleFan, 0, {1}, 0}, {P(0), P(1), P(2)}},
       {"polyface layout", {kA3DTessFaceDataPolyface, 0, {1}, 0}, {P(0), P(1), P(2)}},
+      // Counts far beyond the array must not be trusted for the room reserved up front.
+      {"triangle count far beyond the array",
+       {kA3DTessFaceDataTriangle, 0, {0x7FFFFFF0}, 0},
+       {P(0), P(1), P(2)}},
+      {"more triangles than a mesh can count",
+       {kA3DTessFaceDataTriangle | kA3DTessFaceDataTriangleOneNormal,
+        0,
+        {0x7FFFFFF0, 0x7FFFFFF0},
+        0},
+       {P(0), P(1), P(2)}},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -1,5 +1,6 @@
 #include "prc/triangulate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -58,10 +59,10 @@ class FaceExpander {
         point_count_(tess.coordinates.size() / 3),
         normal_count_(tess.normals.size() / 3) {}
 
-  // Expands face `index`; returns the entry after its stretch.
-  std::size_t expand(std::size_t index, std::size_t start) {
+  // Expands `face` (number `index`) from entry `start`; returns the entry after its stretch.
+  std::size_t expand(std::size_t index, const TessFace& face, std::size_t start) {
     face_index_ = index;
-    const TessFace& face = tess_.faces[index];
+    absent_normals_ = 0;
     const std::uint32_t flags = face.used_entities_flag;
     if (flags & ~kSupportedBits) {
       fail("uses unsupported tessellation layout " + hex(flags));
@@ -79,6 +80,9 @@ class FaceExpander {
     out_.faces.push_back(expanded);
     return pos_;
   }
+
+  // Normal entries the last face would have had if the tessellation stored normals.
+  std::size_t absent_normals() const { return absent_normals_; }
 
  private:
   [[noreturn]] void fail(const std::string& what) const {
@@ -109,23 +113,23 @@ class FaceExpander {
     return e / 3;
   }
 
+  // The normal of a corner, triangle or entity: an entry when normals are stored, else none.
   std::uint32_t normal_entry() {
-    const std::uint32_t e = entry();
-    if (e % 3 != 0 || e / 3 >= normal_count_) {
-      fail("names missing normal entry " + std::to_string(e) + " (" +
-           std::to_string(normal_count_) + " normals)");
+    if (!has_normals_) {
+      ++absent_normals_;
+      return kNone;
     }
-    return e / 3;
+    // Normals are not needed for the triangles: one the tessellation does not have is marked
+    // absent, as prc-info and the export read the same triangles either way.
+    const std::uint32_t e = entry();
+    return e % 3 == 0 && e / 3 < normal_count_ ? e / 3 : kNone;
   }
 
   std::uint32_t texture_entries() {
     std::uint32_t first = kNone;
     for (std::uint32_t i = 0; i < texture_entries_; ++i) {
       const std::uint32_t e = entry();
-      if (e >= tess_.texture_coordinates.size()) {
-        fail("names missing texture entry " + std::to_string(e));
-      }
-      if (i == 0) {
+      if (i == 0 && e < tess_.texture_coordinates.size()) {
         first = e;
       }
     }
@@ -136,7 +140,7 @@ class FaceExpander {
   // One corner whose normal (if any) is `shared` or read here when `own_normal`.
   Corner corner(const Kind& kind, bool own_normal, std::uint32_t shared) {
     Corner c{kNone, shared, kNone};
-    if (own_normal && has_normals_) {
+    if (own_normal) {
       c.normal = normal_entry();
     }
     if (kind.textured) {
@@ -157,7 +161,7 @@ class FaceExpander {
       const std::uint32_t count = take_size(face);
       for (std::uint32_t t = 0; t < count; ++t) {
         if (kind.one_normal) {
-          const std::uint32_t normal = has_normals_ ? normal_entry() : kNone;
+          const std::uint32_t normal = normal_entry();
           const Corner a = corner(kind, false, normal);
           const Corner b = corner(kind, false, normal);
           const Corner c = corner(kind, false, normal);
@@ -173,13 +177,12 @@ class FaceExpander {
     }
     const std::uint32_t strands = take_size(face);
     for (std::uint32_t s = 0; s < strands; ++s) {
+      // Only one-normal entities keep flags in the high bits of their point count.
       const std::uint32_t raw = take_size(face);
-      const std::uint32_t n = raw & layout::kCountMask;
+      const std::uint32_t n = kind.one_normal ? raw & layout::kCountMask : raw;
       const bool single = kind.one_normal && (raw & layout::kNormalSingle);
-      std::uint32_t shared = kNone;
-      if (single && has_normals_) {
-        shared = normal_entry();
-      }
+      // A single normal comes before the entity's first point: an empty entity has none.
+      const std::uint32_t shared = single && n > 0 ? normal_entry() : kNone;
       strand_.clear();
       for (std::uint32_t i = 0; i < n; ++i) {
         strand_.push_back(corner(kind, !single, shared));
@@ -213,6 +216,7 @@ class FaceExpander {
   std::size_t point_count_;
   std::size_t normal_count_;
   std::size_t face_index_ = 0;
+  std::size_t absent_normals_ = 0;
   std::uint32_t texture_entries_ = 1;
   std::size_t pos_ = 0;
   std::size_t next_size_ = 0;
@@ -222,21 +226,43 @@ class FaceExpander {
   std::vector<std::array<std::uint32_t, 3>> corner_textures_;
 };
 
+// Without face records the whole array is plain triangles, with a normal entry before each
+// corner when normals are stored; a trailing incomplete triangle is not read.
+TessFace plain_triangles(const Tess3D& tess) {
+  const std::size_t per_triangle = tess.must_recalculate_normals ? 3 : 6;
+  TessFace face;
+  face.used_entities_flag = layout::kTriangle;
+  const std::size_t count = tess.triangulated_indices.size() / per_triangle;
+  face.sizes_triangulated = {static_cast<std::uint32_t>(std::min<std::size_t>(count, kNone))};
+  return face;
+}
+
 }  // namespace
 
 Expected<TriangleSet> expand_triangles(const Tess3D& tess) {
   TriangleSet out;
   try {
     FaceExpander expander(tess, out);
-    std::size_t running = 0;
+    if (tess.faces.empty()) {
+      expander.expand(0, plain_triangles(tess), 0);
+    }
+    std::size_t running = 0;       // the entry after the previous face's stretch
+    std::size_t counted_next = 0;  // where a writer counting absent normals puts the next face
     for (std::size_t f = 0; f < tess.faces.size(); ++f) {
+      const TessFace& face = tess.faces[f];
+      std::size_t start = face.start_triangulated;
       // Some writers store starts that still count the normal entries a tessellation without
-      // normals leaves out; there the faces follow each other, so the running end is right.
-      std::size_t start = tess.faces[f].start_triangulated;
-      if (tess.must_recalculate_normals && start != running) {
+      // normals leaves out; such a start is where the previous face really ends.
+      if (tess.must_recalculate_normals && start != running && start == counted_next) {
         start = running;
       }
-      running = expander.expand(f, start);
+      if (start < running) {
+        throw FormatError("tessellation face " + std::to_string(f) + " starts at entry " +
+                          std::to_string(start) + ", inside the stretch of the face before it");
+      }
+      const std::size_t end = expander.expand(f, face, start);
+      counted_next = face.start_triangulated + (end - start) + expander.absent_normals();
+      running = end;
     }
     expander.finish();
   } catch (const FormatError& e) {
@@ -249,7 +275,9 @@ Expected<TriangleSet> expand_triangles(const Tess3D& tess) {
 
 std::size_t count_triangles(const Tess3D& tess) {
   std::size_t total = 0;
-  for (const TessFace& face : tess.faces) {
+  const std::vector<TessFace> plain =
+      tess.faces.empty() ? std::vector<TessFace>{plain_triangles(tess)} : std::vector<TessFace>{};
+  for (const TessFace& face : tess.faces.empty() ? plain : tess.faces) {
     std::size_t next = 0;
     auto take = [&]() -> std::uint32_t {
       return next < face.sizes_triangulated.size() ? face.sizes_triangulated[next++] : 0;
@@ -264,7 +292,8 @@ std::size_t count_triangles(const Tess3D& tess) {
       }
       const std::uint32_t strands = take();
       for (std::uint32_t s = 0; s < strands && next < face.sizes_triangulated.size(); ++s) {
-        const std::uint32_t n = take() & layout::kCountMask;
+        const std::uint32_t raw = take();
+        const std::uint32_t n = kind.one_normal ? raw & layout::kCountMask : raw;
         total += n >= 2 ? n - 2 : 0;
       }
     }

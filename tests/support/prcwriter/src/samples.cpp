@@ -48,6 +48,19 @@ Tess3D OneTriangle(double offset) {
   return tess;
 }
 
+// A fan of `points` points around the origin, the first one at the origin.
+Tess3D FanMarker(uint32_t points) {
+  std::vector<Vec3> corners{{0, 0, 0}};
+  std::vector<uint32_t> fan{0};
+  for (uint32_t i = 1; i < points; ++i) {
+    corners.push_back({1.0, static_cast<double>(i), 0});
+    fan.push_back(i);
+  }
+  Tess3D tess = MeshTess(corners, false, false);
+  AppendFace(tess, {.entities = {Fan(fan)}});
+  return tess;
+}
+
 }  // namespace
 
 std::vector<FaceSpec> LayoutFaces() {
@@ -138,6 +151,34 @@ Model OtherTessellationsSample() {
       {.name = "others",
        .items = {PolyWire(w, "wire"), PolyBrep(c, {}, "compressed"), PolyBrep(t, {}, "mesh")}});
   model.AddRoot(fs.Ref(fs.AddOccurrence({.name = "root", .part = part})));
+  return model;
+}
+
+Model InstanceOverridesSample() {
+  Model model;
+  FileStructure& fs = model.AddFileStructure();
+  const uint32_t bolt = fs.AddOccurrence(
+      {.name = "bolt",
+       .part =
+           fs.AddPart({.name = "bolt", .items = {PolyBrep(fs.AddTessellation(FanMarker(3)))}})});
+  const uint32_t plate = fs.AddOccurrence(
+      {.name = "plate",
+       .part =
+           fs.AddPart({.name = "plate", .items = {PolyBrep(fs.AddTessellation(FanMarker(4)))}})});
+  const auto place = [&](const char* name, uint32_t prototype, double y) {
+    return fs.AddOccurrence(
+        {.name = name, .prototype = fs.Ref(prototype), .location = Translation(0, y, 0)});
+  };
+  const uint32_t bracket = fs.AddOccurrence(
+      {.name = "bracket", .sons = {place("bolt", bolt, 10), place("plate", plate, -10)}});
+  const uint32_t first = fs.AddOccurrence(
+      {.name = "bracket 1", .prototype = fs.Ref(bracket), .location = Translation(100, 0, 0)});
+  const uint32_t second =
+      fs.AddOccurrence({.name = "bracket 2",
+                        .prototype = fs.Ref(bracket),
+                        .sons = {place("bolt", bolt, 30), place("plate", plate, -30)},
+                        .location = Translation(200, 0, 0)});
+  model.AddRoot(fs.Ref(fs.AddOccurrence({.name = "root", .sons = {first, second}})));
   return model;
 }
 

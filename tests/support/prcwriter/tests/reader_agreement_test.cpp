@@ -70,8 +70,13 @@ TEST(ReaderAgreementTest, EveryLayoutExpandsToTheTrianglesItWasBuiltFrom) {
             expanded->points.begin() + static_cast<std::ptrdiff_t>(ef.first_triangle),
             expanded->points.begin() +
                 static_cast<std::ptrdiff_t>(ef.first_triangle + ef.triangle_count));
-        EXPECT_EQ(got, ExpectedTriangles(faces[f])) << "face " << f;
+        EXPECT_EQ(got, ExpectedTriangles(faces[f]))
+            << "face " << f << " layout 0x" << std::hex << ef.used_entities_flag;
       }
+      EXPECT_EQ(read.must_recalculate_normals, t == 1);
+      EXPECT_EQ(expanded->normals.empty(), t == 1);
+      EXPECT_EQ(expanded->textures.size(), expanded->points.size());
+      EXPECT_EQ(prc::count_triangles(read), expanded->points.size());
     }
   }
 }

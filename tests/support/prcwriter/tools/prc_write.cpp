@@ -1,7 +1,7 @@
 // prc-write: writes test PRC files, e.g. large grid meshes for benchmarks.
 //
 //   prc-write --grid-triangles N [--normals] [--textured] [--level L] [--plain-doubles] -o out.prc
-//   prc-write --sample layouts|assembly|multi-fs|cycle|others -o out.prc
+//   prc-write --sample layouts|assembly|overrides|multi-fs|cycle|others -o out.prc
 
 #include <charconv>
 #include <cstdio>
@@ -19,7 +19,7 @@ int Usage() {
   std::fputs(
       "usage: prc-write --grid-triangles N [--normals] [--textured] [--level L] "
       "[--plain-doubles] -o out.prc\n"
-      "       prc-write --sample layouts|assembly|multi-fs|cycle|others -o out.prc\n",
+      "       prc-write --sample layouts|assembly|overrides|multi-fs|cycle|others -o out.prc\n",
       stderr);
   return 2;
 }
@@ -39,6 +39,8 @@ std::optional<prcwriter::Model> Sample(std::string_view name) {
     return prcwriter::LayoutsSample();
   if (name == "assembly")
     return prcwriter::AssemblySample();
+  if (name == "overrides")
+    return prcwriter::InstanceOverridesSample();
   if (name == "multi-fs")
     return prcwriter::MultiFileStructureSample();
   if (name == "cycle")

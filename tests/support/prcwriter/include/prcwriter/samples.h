@@ -29,6 +29,16 @@ Model AssemblySample();
 // occurrence X; FS 0's root has son S, and S has prototype X in FS 1 (by UUID).
 Model MultiFileStructureSample();
 
+// One FS with instanced sub-assemblies. Parts "bolt" (a fan of 3 points, 1 triangle) and
+// "plate" (a fan of 4 points, 2 triangles), each the part of a reference occurrence without a
+// location; every fan's first point is the origin. Sub-assembly "bracket" (no location) has
+// sons placing the bolt at y = 10 and the plate at y = -10 (instances of the references). The
+// root has two instances of the bracket: "bracket 1" at x = 100 without sons of its own, and
+// "bracket 2" at x = 200 whose own sons place the bolt at y = 30 and the plate at y = -30,
+// overriding the bracket's. Resolved, the four placed parts are: bolt (100, 10, 0), plate
+// (100, -10, 0), bolt (200, 30, 0), plate (200, -30, 0).
+Model InstanceOverridesSample();
+
 // Occurrences 0 and 1 are each other's son; occurrence 0 is the root.
 Model CycleSample();
 
