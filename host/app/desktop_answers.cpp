@@ -12,7 +12,11 @@
 #include <filesystem>
 #include <system_error>
 
+<<<<<<< HEAD
 #include "progress_line.h"
+=======
+#include "output_path.h"
+>>>>>>> main
 #include "stage_clock.h"
 
 extern char** environ;
@@ -120,7 +124,14 @@ std::optional<std::string> CommandLineDesktop::ChooseSaveFile(
         path = *typed;
       }
     }
-    path = Absolute(WithDefaultExtension(path, request.default_ext));
+    const OutputPath checked = CheckOutputPath(path, request.default_ext);
+    if (!checked.reason.empty()) {
+      std::fprintf(stderr, "marlin: %s\n", checked.reason.c_str());
+      record_.unusable_path = true;
+      record_.save_cancelled = true;
+      return std::nullopt;
+    }
+    path = Absolute(checked.path);
     if ((request.flags & OFN_OVERWRITEPROMPT) != 0 && Exists(path) && !answers_.force) {
       bool confirmed = false;
       if (answers_.interactive) {

@@ -32,6 +32,7 @@ struct DesktopRecord {
   TargetState target_before;               // that file as it was when the dialog closed
   bool save_cancelled = false;
   bool refused_existing = false;  // cancelled because the target exists and --force is missing
+  bool unusable_path = false;     // cancelled because the path cannot name a file (said why)
   int option_dialogs = 0;
   bool options_cancelled = false;
   int messages = 0;

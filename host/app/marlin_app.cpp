@@ -15,6 +15,7 @@
 #include "install_layout.h"
 #include "marlin_version.h"
 #include "menu_listing.h"
+#include "output_path.h"
 #include "plugin_session.h"
 #include "private_temp_dir.h"
 #include "progress_line.h"
@@ -67,8 +68,12 @@ bool ApplyTableSwitches(const Options& options, TableServer& tables) {
 
 int OpenDocument(Host& host, const std::string& input, const Options& options) {
   std::error_code error;
-  if (!fs::is_regular_file(input, error)) {
-    std::fprintf(stderr, "marlin: %s: no such file\n", input.c_str());
+  const fs::file_status status = fs::status(input, error);
+  if (!fs::is_regular_file(status)) {
+    const char* reason = !fs::exists(status)        ? "no such file"
+                         : fs::is_directory(status) ? "it is a directory, not a PDF file"
+                                                    : "it is not a regular file";
+    std::fprintf(stderr, "marlin: %s: %s\n", input.c_str(), reason);
     return kExitDocument;
   }
   OpenResult opened = Document::Open(input, options.password, host.NextDocumentSerial());
@@ -153,6 +158,20 @@ bool PickFirst(Host& host, std::initializer_list<const char*> specs) {
   return false;
 }
 
+// Says once, in qpdf's words, that qpdf had to repair the document; the export goes on.
+void NoteRepairs(Host& host, bool& noted) {
+  Document* document = host.active_document();
+  if (noted || document == nullptr) {
+    return;
+  }
+  const std::string warning = document->TakeFirstWarning();
+  if (!warning.empty()) {
+    std::fprintf(stderr, "marlin: warning: the document was damaged and has been repaired: %s\n",
+                 warning.c_str());
+    noted = true;
+  }
+}
+
 int Finish(const Host& host, int errors_before, bool ran) {
   const bool failed =
       !ran || !host.alerts().empty() || host.errors.unhandled_count() > errors_before;
@@ -194,6 +213,8 @@ bool AnyAlertSays(const std::vector<std::string>& alerts, std::size_t from, cons
 int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
               const std::string& input, const Options& options,
               std::optional<ProgressLine>& progress) {
+  bool repairs_noted = false;
+  NoteRepairs(host, repairs_noted);
   const std::size_t alerts_before = host.alerts().size();
   StageClock::Instance().Mark("export picked");
   const bool ran = PickFirst(host, {"item:ADBE:Marlin_Export", "button:ADBE:Marlin"});
@@ -203,11 +224,16 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
   if (!ran) {
     return kExitFailed;
   }
-  if (host.alerts().size() != alerts_before || host.errors.unhandled_count() > errors_before) {
-    std::fprintf(stderr, "marlin: the export failed; nothing was written\n");
+  if (host.alerts().size() != alerts_before) {
+    // The alert has said what failed; a note can say what the model holds.
     if (AnyAlertSays(host.alerts(), alerts_before, "Unsupported tesselation type")) {
       PrintNotes(input, options.password, false, true);
     }
+    return kExitFailed;
+  }
+  NoteRepairs(host, repairs_noted);
+  if (host.errors.unhandled_count() > errors_before) {
+    std::fprintf(stderr, "marlin: the export failed; nothing was written\n");
     return kExitFailed;
   }
   if (record.save_dialogs == 0) {
@@ -215,7 +241,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
     return kExitFailed;
   }
   if (record.save_cancelled || record.options_cancelled) {
-    if (!record.refused_existing) {
+    if (!record.refused_existing && !record.unusable_path) {
       std::fprintf(stderr, "marlin: the export was cancelled; nothing was written\n");
     }
     return kExitFailed;
@@ -286,6 +312,14 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
       return Finish(host, errors_before,
                     PickFirst(host, {"item:ADBE:Marlin_Help", "item:ADBE:Marlin"}));
     case Command::kExport: {
+      if (target) {
+        // A target that can never be written is refused before the document is even opened.
+        const OutputPath checked = CheckOutputPath(*target, "vtk");
+        if (!checked.reason.empty()) {
+          std::fprintf(stderr, "marlin: %s\n", checked.reason.c_str());
+          return kExitUsage;
+        }
+      }
       if (int status = OpenDocument(host, input, options); status != kExitOk) {
         return status;
       }

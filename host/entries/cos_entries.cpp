@@ -104,8 +104,9 @@ ACCB1 ASStm ACCB2 StreamOpenStm(CosObj stream, CosStreamOpenMode mode) {
     }
     Document& document = host.DocumentOf(stream);
     StageClock::Instance().Mark("stream open");
-    ASStm opened = document.OpenStream(object, mode, host.settings().spill_directory,
-                                       host.settings().stream_memory_limit);
+    ASStm opened =
+        document.OpenStream(object, mode, host.settings().spill_directory,
+                            host.settings().stream_memory_limit, host.settings().stream_size_limit);
     StageClock::Instance().Mark("stream opened");
     if (host.trace.enabled()) {
       host.trace.Line("CosStreamOpenStm object " + std::to_string(object.getObjectID()) + " mode " +

@@ -18,8 +18,11 @@ namespace {
 
 }  // namespace
 
-SpillBuffer::SpillBuffer(std::string spill_directory, std::size_t memory_limit)
-    : spill_directory_(std::move(spill_directory)), memory_limit_(memory_limit) {}
+SpillBuffer::SpillBuffer(std::string spill_directory, std::size_t memory_limit,
+                         std::uint64_t size_limit)
+    : spill_directory_(std::move(spill_directory)),
+      memory_limit_(memory_limit),
+      size_limit_(size_limit) {}
 
 SpillBuffer::~SpillBuffer() {
   if (fd_ >= 0) {
@@ -38,6 +41,11 @@ void SpillBuffer::OpenSpillFile() {
 }
 
 void SpillBuffer::Append(std::span<const unsigned char> data) {
+  if (data.size() > size_limit_ - std::min(size_, size_limit_)) {
+    over_limit_ = true;
+    throw HostError(cosErrReadError,
+                    "decodes to more than " + std::to_string(size_limit_ >> 20) + " MiB");
+  }
   if (fd_ < 0 && memory_.size() + data.size() <= memory_limit_) {
     memory_.insert(memory_.end(), data.begin(), data.end());
     size_ += data.size();

@@ -20,27 +20,37 @@
 
 namespace marlin::host {
 
+// No stream's decoded data may pass 1 GiB: a 3D stream that a few kilobytes of compressed data
+// inflate far beyond any real model is refused while it is decoded, not after.
+inline constexpr std::uint64_t kMaxDecodedStreamBytes = std::uint64_t{1} << 30;
+
 // Decoded data: memory up to a limit, then an unlinked file.
 class SpillBuffer {
  public:
-  SpillBuffer(std::string spill_directory, std::size_t memory_limit);
+  SpillBuffer(std::string spill_directory, std::size_t memory_limit,
+              std::uint64_t size_limit = kMaxDecodedStreamBytes);
   ~SpillBuffer();
   SpillBuffer(const SpillBuffer&) = delete;
   SpillBuffer& operator=(const SpillBuffer&) = delete;
 
-  // Appends; a HostError when the spill file cannot be created or written.
+  // Appends; a HostError when the spill file cannot be created or written, or the data would
+  // pass the size limit (nothing of this piece is kept then).
   void Append(std::span<const unsigned char> data);
   // Copies up to out.size() bytes from the read position onward; returns the count.
   std::size_t Read(std::span<char> out);
 
   std::uint64_t size() const { return size_; }
   bool spilled() const { return fd_ >= 0; }
+  // An Append was refused because of the size limit.
+  bool over_limit() const { return over_limit_; }
 
  private:
   void OpenSpillFile();
 
   std::string spill_directory_;
   std::size_t memory_limit_;
+  std::uint64_t size_limit_;
+  bool over_limit_ = false;
   std::vector<unsigned char> memory_;
   int fd_ = -1;
   std::uint64_t size_ = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "CosExpT.h"
 #include "host_error.h"
@@ -25,6 +26,10 @@ class SpillPipeline : public Pipeline {
       } catch (const std::exception& error) {
         failure_ = error.what();
       }
+    }
+    if (!failure_.empty()) {
+      // Stops the decoding here rather than at the end of the data; qpdf makes a warning of it.
+      throw std::runtime_error(failure_);
     }
   }
   void finish() override {}
@@ -90,6 +95,11 @@ OpenResult Document::Open(const std::string& path, const std::optional<std::stri
   }
   result.document = std::move(document);
   return result;
+}
+
+std::string Document::TakeFirstWarning() {
+  const std::vector<QPDFExc> warnings = qpdf_->getWarnings();
+  return warnings.empty() ? std::string() : std::string(warnings.front().what());
 }
 
 const std::vector<QPDFObjectHandle>& Document::Pages() {
@@ -206,7 +216,8 @@ QPDFObjectHandle Document::Resolve(CosObj object) const {
 }
 
 ASStm Document::OpenStream(QPDFObjectHandle stream, CosStreamOpenMode mode,
-                           const std::string& spill_directory, std::size_t memory_limit) {
+                           const std::string& spill_directory, std::size_t memory_limit,
+                           std::uint64_t size_limit) {
   if (!stream.isStream()) {
     throw HostError(cosErrExpectedStream,
                     "CosStreamOpenStm was given an object that is not a stream");
@@ -234,20 +245,27 @@ ASStm Document::OpenStream(QPDFObjectHandle stream, CosStreamOpenMode mode,
                                            FiltersOf(stream) + ") cannot be undone");
     }
   }
-  std::unique_ptr<Stream> record(new Stream{this, SpillBuffer(spill_directory, memory_limit)});
+  std::unique_ptr<Stream> record(
+      new Stream{this, SpillBuffer(spill_directory, memory_limit, size_limit)});
   SpillPipeline pipeline(record->data);
   bool attempted = false;
   bool ok = false;
+  std::string thrown;
   try {
     // Warnings stay on: the document keeps them (without printing them), and the last one
     // says what went wrong.
     ok = stream.pipeStreamData(&pipeline, &attempted, 0, level, false);
   } catch (const std::exception& error) {
-    throw HostError(cosErrReadError, "The data of the stream in " + object_name +
-                                         " cannot be read: " + error.what());
+    thrown = error.what();
   }
   if (!pipeline.failure().empty()) {
-    throw HostError(cosErrReadError, pipeline.failure());
+    throw HostError(cosErrReadError, record->data.over_limit()
+                                         ? "The stream in " + object_name + " " + pipeline.failure()
+                                         : pipeline.failure());
+  }
+  if (!thrown.empty()) {
+    throw HostError(cosErrReadError,
+                    "The data of the stream in " + object_name + " cannot be read: " + thrown);
   }
   if (!ok) {
     std::string detail = LastWarning(*qpdf_);

@@ -10,8 +10,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "AVExpT.h"
@@ -71,9 +71,14 @@ class Document {
 
   // Opens a stream's data in one of the CosStreamOpenStm modes.
   ASStm OpenStream(QPDFObjectHandle stream, CosStreamOpenMode mode,
-                   const std::string& spill_directory, std::size_t memory_limit);
+                   const std::string& spill_directory, std::size_t memory_limit,
+                   std::uint64_t size_limit = kMaxDecodedStreamBytes);
   Stream* FindStream(ASStm handle);
   void CloseStream(Stream& stream);
+
+  // qpdf's first warning since the last call, in its own words, or empty: qpdf warns when it
+  // had to repair the document (a broken cross-reference table, a damaged object).
+  std::string TakeFirstWarning();
 
  private:
   Document(std::string path, ASUns32 serial);

@@ -7,6 +7,7 @@
 
 #include "A3DEntryPoints.h"
 #include "A3DRecord.h"
+#include "ExpandedSize.h"
 #include "LastError.h"
 #include "TessellationToMesh.h"
 #include "assembly/instance_resolution.h"
@@ -22,6 +23,12 @@ std::span<T* const> RecordList(T* const* entries, A3DUns32 count) {
 }  // namespace
 
 int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
+  ExportBudget budget(MeasureMeshes(meshes));
+  return ConvertPrcFile(path, meshes, budget, 1);
+}
+
+int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes, ExportBudget& budget,
+                   std::uint64_t copies) {
   A3DAsmModelFile* model = nullptr;
   if (A3DEntryPoints.A3DAsmModelFileLoadFromFile(path, nullptr, &model) != A3D_SUCCESS) {
     SetLastErrorMessage("Unable to load model file");
@@ -29,7 +36,7 @@ int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
   }
   int result = 0;
   try {
-    result = ConvertModelFile(model, meshes);
+    result = ConvertModelFile(model, meshes, budget, copies);
   } catch (const std::bad_alloc&) {
     // The levels on the way out have released their records; the model goes too.
     SetLastErrorMessage("Not enough memory to convert the model");
@@ -39,9 +46,21 @@ int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
 }
 
 int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshes) {
+  ExportBudget budget(MeasureMeshes(meshes));
+  return ConvertModelFile(model, meshes, budget, 1);
+}
+
+int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshes,
+                     ExportBudget& budget, std::uint64_t copies) {
   A3DRecord<A3DAsmModelFileData> data(A3DEntryPoints.A3DAsmModelFileGet);
   if (data.Get(model) != A3D_SUCCESS) {
     SetLastErrorMessage("Unable to retrieve model file data");
+    return 0;
+  }
+  // Refused before a single mesh is built when the expanded model, as often as the document
+  // refers to it, would pass the limits of one export.
+  ExpandedSize size;
+  if (copies > 0 && MeasureModelFile(*data, size) && !budget.Take(size, copies)) {
     return 0;
   }
   ModelWalk walk;

@@ -7,11 +7,13 @@
 // tessellation.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <A3DSDKIncludes.h>
 #include <opennurbs.h>
 
+#include "ExpandedSize.h"
 #include "Placement.h"
 
 // Deepest assembly or set nesting accepted. Real assemblies stay far below it; a deeper
@@ -31,8 +33,15 @@ struct ModelWalk {
 // The entry point: non-zero when every tessellation reached was converted; 0 after the
 // first failure, with the last error set. The model is deleted on every path once loaded.
 int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes);
-
 int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshes);
+// The same, within an export's budget: the model is measured before it is converted and takes
+// `copies` times its size (the number of times the document refers to it; 0 when it has been
+// counted already). The forms above take a budget of their own, for one copy.
+int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes, ExportBudget& budget,
+                   std::uint64_t copies);
+int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshes,
+                     ExportBudget& budget, std::uint64_t copies);
+
 int ConvertProductOccurrence(const A3DAsmProductOccurrence* occurrence,
                              ON_ClassArray<ON_Mesh>& meshes, ModelWalk& walk,
                              const Placement& parent);

@@ -26,7 +26,8 @@
 
 extern "C" {
 
-// Deletes the file; 0 on success, -1 (errno set) on failure.
+// Deletes the file; 0 on success, -1 (errno set) on failure. A file held open with a sharing
+// mode (_fsopen) is not deleted: errno EACCES.
 MARLIN_CRTIMP int _unlink(const char* filename);
 
 // Splits a path into drive ("C:"), directory (with its final separator), file name and
@@ -34,6 +35,15 @@ MARLIN_CRTIMP int _unlink(const char* filename);
 // output must hold _MAX_DRIVE, _MAX_DIR, _MAX_FNAME or _MAX_EXT characters. A part too long for
 // its buffer empties every output and sets errno to ERANGE, as the runtime's checked form does.
 MARLIN_CRTIMP void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
+
+// Opens the file with a sharing mode of <share.h> (declared in <stdio.h> on Windows). With a
+// mode that denies anything, no other _fsopen with such a mode gets the file, and _unlink cannot
+// delete it, until it is closed: the call fails with errno EACCES and, for "w", before anything
+// is truncated. Off Windows an advisory lock among these calls stands for the sharing mode; a
+// file left over by a process that has ended is not held by anyone. While a file is held this
+// way (open, or closed and not yet deleted with _unlink), SIGINT, SIGTERM and SIGHUP delete it
+// before the process's own handling of the signal.
+MARLIN_CRTIMP std::FILE* _fsopen(const char* filename, const char* mode, int shflag);
 
 // fopen with backslashes taken as directory separators.
 MARLIN_CRTIMP std::FILE* marlin_crt_fopen(const char* filename, const char* mode);

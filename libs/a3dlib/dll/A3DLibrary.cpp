@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <list>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "LoadedModel.h"
+#include "prc/occurrences.h"
 #include "prc/reader.h"
 
 #define A3DLIB_API extern "C" __attribute__((visibility("default")))
@@ -123,22 +125,30 @@ A3DUns32 SizeOf(const std::vector<T>& v) {
   return static_cast<A3DUns32>(v.size());
 }
 
+// A PRC file larger than this is refused before it is read: no real model comes near it, and
+// a PDF's 3D stream that decodes to more is refused before it reaches the library.
+constexpr long long kMaxPrcFileBytes = 1LL << 30;
+
 // Reads the whole file; the path comes in Windows form, which the C runtime layer maps. The
 // buffer is sized from the file's length when it can be told, so the bytes are not moved again
-// while the buffer grows.
-bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
+// while the buffer grows. Empty when it can be read; otherwise why not.
+std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   std::FILE* file = fopen(path, "rb");
   if (file == nullptr) {
-    return false;
+    return "the file cannot be read";
   }
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long size = std::ftell(file);
+    if (size > kMaxPrcFileBytes) {
+      std::fclose(file);
+      return "the PRC data is larger than " + std::to_string(kMaxPrcFileBytes >> 20) + " MiB";
+    }
     if (size > 0) {
       bytes.reserve(static_cast<std::size_t>(size));
     }
     if (std::fseek(file, 0, SEEK_SET) != 0) {
       std::fclose(file);
-      return false;
+      return "the file cannot be read";
     }
   }
   std::uint8_t chunk[65536];
@@ -148,7 +158,21 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   }
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
-  return ok;
+  return ok ? std::string() : "the file cannot be read";
+}
+
+// References that name nothing are left out of the model; the user hears of each (the first
+// few, then how many more), on the standard error the host shows.
+void WarnAboutDanglingReferences(const prc::File& file) {
+  constexpr std::size_t kShown = 5;
+  const std::vector<std::string> problems = prc::dangling_references(file);
+  for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
+    std::fprintf(stderr, "A3DLIB: warning: %s; it is left out\n", problems[i].c_str());
+  }
+  if (problems.size() > kShown) {
+    std::fprintf(stderr, "A3DLIB: warning: %zu more references name nothing and are left out\n",
+                 problems.size() - kShown);
+  }
 }
 
 }  // namespace
@@ -190,16 +214,18 @@ A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
       return A3D_ERROR;
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-      std::fprintf(stderr, "A3DLIB: %s: cannot read the file\n", path);
+    if (const std::string problem = ReadWholeFile(path, bytes); !problem.empty()) {
+      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n", problem.c_str());
       return A3D_LOAD_CANNOT_ACCESS_CADFILE;
     }
     // The reader takes the bytes over and lets them go once every section is inflated.
     prc::Expected<prc::File> file = prc::read_file(std::move(bytes));
     if (!file) {
-      std::fprintf(stderr, "A3DLIB: %s: %s\n", path, file.error().reason.c_str());
+      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n",
+                   file.error().reason.c_str());
       return A3D_LOAD_INVALID_FILE_FORMAT;
     }
+    WarnAboutDanglingReferences(*file);
     State().models.push_back(std::make_unique<LoadedModel>(std::move(file).value()));
     *model = State().models.back().get();
     return A3D_SUCCESS;

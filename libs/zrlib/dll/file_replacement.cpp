@@ -1,6 +1,8 @@
 #include "file_replacement.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <random>
 #include <span>
 #include <system_error>
+
+#include "signal_cleanup.h"
 
 namespace zrlib {
 namespace {
@@ -142,6 +146,50 @@ fs::path ResolveTarget(const fs::path& target) {
   return target;
 }
 
+// Blocks SIGINT, SIGTERM and SIGHUP for the life of the object.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Gives the finished file the target's name without replacing anything: a file that took the
+// name after the writer started (another export, say) stays as it is. 0 or the errno.
+int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return errno;
+  }
+  // The file system has no such rename: a hard link refuses an existing name just the same.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return errno;
+  }
+  // No hard links either (FAT): only a last look before the rename is left.
+  struct stat now {};
+  if (::lstat(to.c_str(), &now) == 0) {
+    return EEXIST;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 // Flushes the directory entry of the rename; a failure here no longer affects the content.
 void SyncDirectory(const fs::path& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -183,9 +231,15 @@ std::optional<std::string> ReplaceFile(const std::string& target_name,
     }
   }
 
+  // Declared first, so that it is given up only once the temporary file is gone.
+  std::optional<RemoveOnSignal> remove_on_signal;
   TemporaryFile temporary;
-  if (const int error = temporary.Create(dir, name); error != 0) {
-    return Reason(error);
+  {
+    SignalBlock block;
+    if (const int error = temporary.Create(dir, name); error != 0) {
+      return Reason(error);
+    }
+    remove_on_signal.emplace(temporary.path().string());
   }
   if (exists) {
     // Best effort for the owner (only allowed to some); the permissions must follow.
@@ -207,8 +261,16 @@ std::optional<std::string> ReplaceFile(const std::string& target_name,
   if (const int error = temporary.Close(); error != 0) {
     return Reason(error);
   }
-  if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-    return Reason(errno);
+  if (exists) {
+    // The target was there when the writer started, and replacing it was asked for.
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+      return Reason(errno);
+    }
+  } else if (const int error = RenameWithoutReplacing(temporary.path(), target); error != 0) {
+    if (error == EEXIST) {
+      return "a file of that name appeared while it was being written; it was left as it was";
+    }
+    return Reason(error);
   }
   temporary.Keep();
   SyncDirectory(dir);

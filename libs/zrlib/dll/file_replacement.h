@@ -13,7 +13,10 @@ namespace zrlib {
 // `target` either keeps its old content or has the complete new one, never anything between.
 // A target that is a symbolic link is written through: the file it points to is replaced.
 // An existing target keeps its permissions (and, where allowed, its owner); one this process
-// may not write, or one that is not a regular file (a directory, a device), is refused.
+// may not write, or one that is not a regular file (a directory, a device), is refused. A target
+// that did not exist when the writing started is never replaced: if a file of that name appears
+// meanwhile, it is left as it is and the writing fails. SIGINT, SIGTERM and SIGHUP during the
+// writing delete the temporary file.
 //
 // Returns nullopt once `target` holds the new content, or why not in plain words
 // ("No space left on device"); on failure the temporary file is gone.

@@ -1,4 +1,5 @@
-// fopen and _unlink of the Windows runtime: a backslash separates directories.
+// fopen and _unlink of the Windows runtime: a backslash separates directories, and a file held
+// open with a sharing mode (shared_files.cpp) cannot be deleted.
 #include <io.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 // The redirections are for callers; here the POSIX functions themselves are meant.
 #undef fopen
 
+#include "shared_files.h"
 #include "windows_path.h"
 
 using marlin::win32::ToPosixPath;
@@ -26,7 +28,7 @@ int _unlink(const char* filename) {
     errno = EINVAL;
     return -1;
   }
-  return ::unlink(ToPosixPath(filename).c_str());
+  return marlin::win32::UnlinkUnlessHeld(ToPosixPath(filename));
 }
 
 }  // extern "C"

@@ -38,6 +38,12 @@ const FixtureCase kFixtures[] = {
      0},
     {"g10_mixed_items.prc", {{4, 4, true, 0x0002}}, 4, 29, 28},
     {"k02_mgl_surf_only.prc", {{1200, 2262, false, 0x0200}}, 1, 1, 0},
+    // Its wire (the mesh overlay) is not a mesh: see SegmentColouredWireOfMathGl.
+    {"k04_mgl_multi.prc",
+     {{900, 1682, false, 0x0200}, {900, 1682, false, 0x0200}, {266, 576, false, 0x0002}},
+     1,
+     4,
+     0},
     {"spdf3d_outputTest_occt_libharu__obj7.prc",
      {{800, 1600, false, 0x0002}, {16, 32, false, 0x0002}},
      1,
@@ -68,6 +74,9 @@ TEST(Fixtures, LoadWithTheExpectedCounts) {
 
     std::vector<Mesh> meshes;
     for (const prc::Tessellation& tess : fs.tessellations) {
+      if (tess.type == prc::type::kTess3DWire) {
+        continue;
+      }
       ASSERT_EQ(tess.type, prc::type::kTess3D);
       const auto& t3d = std::get<prc::Tess3D>(tess.data);
       const auto triangles = prc::expand_triangles(t3d);
@@ -100,6 +109,22 @@ TEST(Fixtures, LoadWithTheExpectedCounts) {
     EXPECT_EQ(roots[0].occurrence, fs.occurrences.size() - 1);
     EXPECT_EQ(fs.internal_root_occurrence, fs.occurrences.size());
   }
+}
+
+// MathGL colours the segments of its mesh overlay: one colour per segment, not per point
+// entry. Read per point entry, the colours ran past the wire into the next tessellation.
+TEST(Fixtures, SegmentColouredWireOfMathGl) {
+  const auto file = prc::read_file(prc_test::fixture("k04_mgl_multi.prc"));
+  ASSERT_TRUE(file.ok()) << file.error().reason;
+  const auto& tessellations = file->file_structures.at(0).tessellations;
+  ASSERT_EQ(tessellations.size(), 4u);
+  const auto& wire = std::get<prc::Tess3DWire>(tessellations[1].data);
+  EXPECT_EQ(wire.coordinates.size(), 3u * 480);
+  EXPECT_EQ(wire.wire_indices.size(), 3u * 538);  // 538 wires of 2 points
+  ASSERT_TRUE(wire.vertex_colors.has_value());
+  EXPECT_TRUE(wire.vertex_colors->is_segment_color);
+  EXPECT_FALSE(wire.vertex_colors->is_rgba);
+  EXPECT_EQ(wire.vertex_colors->components.size(), 3u * 538);
 }
 
 TEST(Fixtures, FromDiskFromMemoryOrTakenOverTheModelIsTheSame) {

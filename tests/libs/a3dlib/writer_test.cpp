@@ -11,6 +11,7 @@
 #include "prc/reader.h"
 #include "prc/triangulate.h"
 #include "prc/type_codes.h"
+#include "prcwriter/builders.h"
 #include "prcwriter/face_builder.h"
 #include "prcwriter/model.h"
 #include "prcwriter/samples.h"
@@ -107,6 +108,55 @@ TEST(WrittenFiles, WireMarkupAndCompressedTessellationsKeepTheSectionInStep) {
   EXPECT_FALSE(wire.wire_indices.empty());
   EXPECT_EQ(std::get<prc::Tess3DCompressed>(tessellations[2].data).triangle_count, 0u);
   EXPECT_EQ(prc::expand_triangles(std::get<prc::Tess3D>(tessellations[3].data))->points.size(), 1u);
+}
+
+// Segment colours: one per segment of each wire, one more for a wire that closes on its first
+// point; a 3D tessellation after the wire shows that the section stays in step.
+TEST(WrittenFiles, SegmentColoursOfWiresAreCountedPerSegment) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::vector<std::uint32_t>, std::uint32_t>> wires;  // points, flags
+    std::size_t colours;                                                      // 0: refused
+  };
+  const Case cases[] = {
+      {"open wires", {{{0, 1, 2}, 0}, {{1, 2}, 0}}, 3},
+      {"a closing wire", {{{0, 1, 2, 3}, prcwriter::kWireIsClosing}}, 4},
+      {"a wire of one point has no segment", {{{2}, 0}, {{0, 1}, 0}}, 1},
+      {"a wire joined to the one before it",
+       {{{0, 1}, 0}, {{2, 3}, prcwriter::kWireIsContinuous}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prcwriter::WireTess wire;
+    wire.coordinates.assign(3 * 4, 1.0);
+    for (const auto& [points, flags] : c.wires) {
+      prcwriter::AddPolyline(wire, points, flags);
+    }
+    const std::size_t colours = c.colours == 0 ? 2 : c.colours;
+    wire.vertexColors = prcwriter::VertexColors{
+        .segmentColor = true, .components = std::vector<std::uint8_t>(3 * colours, 7)};
+    prcwriter::Model model = prcwriter::SingleMeshModel(wire);
+    prcwriter::Tess3D tess = prcwriter::MeshTess({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false, false);
+    prcwriter::AppendFace(tess, {.entities = {prcwriter::Triangles({{0, 1, 2}})}});
+    model.FileStructureAt(0).AddTessellation(tess);
+    const std::vector<std::uint8_t> bytes = model.Write();
+    const auto file = prc::read_file(std::span<const std::uint8_t>(bytes));
+    if (c.colours == 0) {
+      ASSERT_FALSE(file.ok());
+      EXPECT_NE(file.error().reason.find("segment colours of wires joined to the wire before them"),
+                std::string::npos)
+          << file.error().reason;
+      continue;
+    }
+    ASSERT_TRUE(file.ok()) << file.error().reason;
+    const auto& read =
+        std::get<prc::Tess3DWire>(file->file_structures.at(0).tessellations.at(0).data);
+    ASSERT_TRUE(read.vertex_colors.has_value());
+    EXPECT_EQ(read.vertex_colors->components.size(), 3 * c.colours);
+    const auto& after = std::get<prc::Tess3D>(file->file_structures[0].tessellations.at(1).data);
+    EXPECT_EQ(after.coordinates.size(), 9u);
+  }
 }
 
 TEST(WrittenFiles, OlderAuthoringVersionsLeaveOutTheGatedFields) {

@@ -5,44 +5,37 @@
 #include <utility>
 
 #include "file_layout.h"
+#include "prc/occurrences.h"
 #include "section_inflation.h"
 #include "section_reader.h"
 
 namespace prc {
 namespace {
 
-struct FileStructureSections {
-  InflatedSection globals;
-  InflatedSection tree;
-  InflatedSection tessellation;
-};
-
-// Sections are inflated one file structure at a time, so memory holds at most one file
-// structure's sections; the file's own bytes (when `owned` holds them) go as soon as the last
-// section has been inflated, before the largest part of the model is built.
+// Sections are inflated one at a time, each parsed and released before the next is inflated,
+// so memory holds at most one decoded section besides the model built so far; the file's own
+// bytes (when `owned` holds them) go as soon as the last section has been inflated.
 File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
   const FileLayout layout = read_layout(bytes);
-  InflatedSection model_file = inflate_section(bytes, layout.model_file_start, "model file",
-                                               layout.compressed_bound(layout.model_file_start));
 
   File file;
   file.minimal_version_for_read = layout.minimal_version_for_read;
   file.authoring_version = layout.authoring_version;
   file.uuid = layout.uuid;
   file.application_uuid = layout.application_uuid;
+  {
+    const InflatedSection model_file =
+        inflate_section(bytes, layout.model_file_start, "model file",
+                        layout.compressed_bound(layout.model_file_start));
+    SchemaSet schemas(kReaderVersion);
+    SectionReader r(model_file.bytes(), "model file", schemas, layout.authoring_version);
+    schemas.read(r.in());
+    read_model_file_section(r, file.model, layout.file_structures.size());
+  }
+
   file.file_structures.reserve(layout.file_structures.size());
   for (std::size_t f = 0; f < layout.file_structures.size(); ++f) {
     const FileStructureLayout& fsl = layout.file_structures[f];
-    FileStructureSections sections;
-    sections.globals =
-        inflate_section(bytes, fsl.offsets[1], "globals", layout.compressed_bound(fsl.offsets[1]));
-    sections.tree =
-        inflate_section(bytes, fsl.offsets[2], "tree", layout.compressed_bound(fsl.offsets[2]));
-    sections.tessellation = inflate_section(bytes, fsl.offsets[3], "tessellation",
-                                            layout.compressed_bound(fsl.offsets[3]));
-    if (owned != nullptr && f + 1 == layout.file_structures.size()) {
-      std::vector<std::uint8_t>().swap(*owned);
-    }
     FileStructure fs;
     fs.uuid = fsl.uuid;
     fs.application_uuid = fsl.application_uuid;
@@ -53,28 +46,33 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
     // The globals section opens with the schemas that apply to the whole file structure.
     SchemaSet schemas(kReaderVersion);
     {
-      SectionReader r(sections.globals.bytes(), "globals", schemas, version);
+      const InflatedSection globals = inflate_section(bytes, fsl.offsets[1], "globals",
+                                                      layout.compressed_bound(fsl.offsets[1]));
+      SectionReader r(globals.bytes(), "globals", schemas, version);
       schemas.read(r.in());
       read_globals_section(r, fs.globals);
-      sections.globals.release();
     }
     {
-      SectionReader r(sections.tree.bytes(), "tree", schemas, version);
+      const InflatedSection tree =
+          inflate_section(bytes, fsl.offsets[2], "tree", layout.compressed_bound(fsl.offsets[2]));
+      SectionReader r(tree.bytes(), "tree", schemas, version);
       read_tree_section(r, fs);
-      sections.tree.release();
     }
     {
-      SectionReader r(sections.tessellation.bytes(), "tessellation", schemas, version);
+      const InflatedSection tessellation = inflate_section(
+          bytes, fsl.offsets[3], "tessellation", layout.compressed_bound(fsl.offsets[3]));
+      if (owned != nullptr && f + 1 == layout.file_structures.size()) {
+        std::vector<std::uint8_t>().swap(*owned);
+      }
+      SectionReader r(tessellation.bytes(), "tessellation", schemas, version);
       read_tessellation_section(r, fs);
-      sections.tessellation.release();
     }
     file.file_structures.push_back(std::move(fs));
   }
-
-  SchemaSet schemas(kReaderVersion);
-  SectionReader r(model_file.bytes(), "model file", schemas, layout.authoring_version);
-  schemas.read(r.in());
-  read_model_file_section(r, file.model, file.file_structures.size());
+  // A root that names nothing would leave the model silently empty.
+  if (std::string problem = unresolved_root(file); !problem.empty()) {
+    throw FormatError(problem);
+  }
   return file;
 }
 

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "prc/type_codes.h"
 #include "section_reader.h"
 
@@ -30,12 +32,26 @@ std::vector<double> read_base(SectionReader& r, bool& is_calculated) {
   return read_doubles(r, "coordinate count");
 }
 
-VertexColors read_vertex_colors(SectionReader& r, std::uint64_t count, bool wire) {
+// How many colours a tessellation's vertex colours hold: one per point entry, or in a wire
+// tessellation that colours its segments, one per segment.
+struct ColourCounts {
+  std::uint64_t points = 0;
+  std::optional<std::uint64_t> segments;  // none where segment colours cannot be counted
+};
+
+VertexColors read_vertex_colors(SectionReader& r, const ColourCounts& counts, bool wire) {
   BitReader& in = r.in();
   VertexColors colors;
   colors.is_rgba = in.read_bit();
+  std::uint64_t count = counts.points;
   if (wire) {
     colors.is_segment_color = in.read_bit();
+    if (colors.is_segment_color) {
+      if (!counts.segments) {
+        in.fail("segment colours of wires joined to the wire before them are not supported");
+      }
+      count = *counts.segments;
+    }
   }
   if (in.read_bit()) {
     in.fail("optimised vertex colours are not supported");
@@ -104,7 +120,7 @@ TessFace read_face(SectionReader& r) {
   face.sizes_triangulated = read_unsigneds(r, "triangulated size count");
   face.number_of_texture_coordinate_indexes = in.read_unsigned();
   if (in.read_bit()) {
-    face.vertex_colors = read_vertex_colors(r, face_point_count(face, in), false);
+    face.vertex_colors = read_vertex_colors(r, {face_point_count(face, in), std::nullopt}, false);
   }
   if (!face.line_attributes.empty()) {
     face.behaviour = in.read_unsigned();
@@ -146,14 +162,21 @@ Tess3DWire read_tess_wire(SectionReader& r) {
   wire.coordinates = read_base(r, wire.is_calculated);
   wire.wire_indices = read_unsigneds(r, "wire index count");
   if (in.read_bit()) {
-    // One colour per point entry of the groups [count, entries...].
-    std::uint64_t points = 0;
+    // One colour per point entry of the groups [count | flags, entries...], or one per
+    // segment: a wire of n points has n - 1, one more when it closes on its first point.
+    ColourCounts counts{0, std::uint64_t{0}};
     for (std::size_t i = 0; i < wire.wire_indices.size();) {
-      const std::uint32_t count = wire.wire_indices[i] & 0x0FFFFFFF;
-      points += count;
+      const std::uint32_t group = wire.wire_indices[i];
+      const std::uint32_t count = group & wire::kCountMask;
+      counts.points += count;
+      if (group & wire::kIsContinuous) {
+        counts.segments.reset();
+      } else if (counts.segments && count > 0) {
+        *counts.segments += count - 1 + ((group & wire::kIsClosing) ? 1 : 0);
+      }
       i += std::size_t{count} + 1;
     }
-    wire.vertex_colors = read_vertex_colors(r, points, true);
+    wire.vertex_colors = read_vertex_colors(r, counts, true);
   }
   return wire;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "prc/model.h"
 
@@ -25,5 +27,15 @@ std::optional<OccurrenceLocation> resolve(const File& file, std::size_t from,
 
 // The model file's roots that resolve to an existing occurrence, in order.
 std::vector<OccurrenceLocation> root_occurrences(const File& file);
+
+// Why the first root that names no existing occurrence does not resolve; empty when every root
+// resolves. The reader refuses a file with such a root.
+std::string unresolved_root(const File& file);
+
+// Every reference of the tree that names nothing: a son, prototype, external data or part of an
+// occurrence, a tessellation or coordinate system of a representation item. One sentence each
+// ("file structure 0, occurrence 3: son 7 does not exist"), in file order. Such references
+// are left out of the tree; whoever shows the model says so.
+std::vector<std::string> dangling_references(const File& file);
 
 }  // namespace prc

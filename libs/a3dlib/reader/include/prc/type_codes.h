@@ -86,4 +86,11 @@ inline constexpr std::uint32_t kNormalSingle = 0x40000000;
 inline constexpr std::uint32_t kCountMask = 0x3FFFFFFF;
 }  // namespace layout
 
+// The first entry of each wire in a wire tessellation's index array: its point count and flags.
+namespace wire {
+inline constexpr std::uint32_t kCountMask = 0x0FFFFFFF;
+inline constexpr std::uint32_t kIsClosing = 0x10000000;     // ends on its first point again
+inline constexpr std::uint32_t kIsContinuous = 0x20000000;  // joined to the wire before it
+}  // namespace wire
+
 }  // namespace prc

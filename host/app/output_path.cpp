@@ -1,0 +1,113 @@
+#include "output_path.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "desktop_answers.h"
+
+namespace marlin::host {
+namespace {
+
+// The writer puts its temporary file beside the target; its name is "." + at most 200 bytes of
+// the target's name + ".<16 hex digits>.tmp", so every name up to NAME_MAX leaves room for it.
+constexpr std::size_t kMaxName = NAME_MAX;
+constexpr std::size_t kMaxPath = PATH_MAX - 1;
+
+std::string_view LastComponent(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string Quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+std::string KindOf(mode_t mode) {
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return "a device";
+  }
+  if (S_ISFIFO(mode)) {
+    return "a pipe";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  return "not a regular file";
+}
+
+// The reason a path cannot be written as a file, or empty.
+std::string ProblemWith(const std::string& path) {
+  if (path.size() > kMaxPath) {
+    return "the output path is too long (" + std::to_string(path.size()) + " bytes; at most " +
+           std::to_string(kMaxPath) + ")";
+  }
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end - start > kMaxName) {
+      return "a name in the output path is too long (" + std::to_string(end - start) +
+             " bytes; at most " + std::to_string(kMaxName) + ")";
+    }
+    start = end + 1;
+  }
+  const std::string_view name = LastComponent(path);
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (name == "." || name == ".." || (exists && S_ISDIR(info.st_mode))) {
+    return "the output path " + Quoted(path) + " is a directory; give a file name";
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    return "the output path " + Quoted(path) + " is " + KindOf(info.st_mode) +
+           ", not a file that can be written";
+  }
+  if (!exists && errno != ENOENT) {
+    return "the output path " + Quoted(path) + " cannot be used: " + std::strerror(errno);
+  }
+  return {};
+}
+
+std::string FolderProblem(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) {
+    return {};
+  }
+  const std::string folder = path.substr(0, slash);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    return "the folder of the output path " + Quoted(folder) +
+           (errno == ENOENT ? std::string(" does not exist")
+                            : ": " + std::string(std::strerror(errno)));
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    return "the folder of the output path " + Quoted(folder) + " is not a directory";
+  }
+  return {};
+}
+
+}  // namespace
+
+OutputPath CheckOutputPath(const std::string& given, const std::string& default_ext) {
+  if (given.empty()) {
+    return {given, "the output path is empty; give a file name"};
+  }
+  if (given.back() == '/') {
+    return {given, "the output path " + Quoted(given) + " ends in '/'; give a file name"};
+  }
+  if (std::string reason = ProblemWith(given); !reason.empty()) {
+    return {given, reason};
+  }
+  OutputPath result{WithDefaultExtension(given, default_ext), {}};
+  if (result.path != given) {
+    result.reason = ProblemWith(result.path);
+  }
+  if (result.reason.empty()) {
+    result.reason = FolderProblem(result.path);
+  }
+  return result;
+}
+
+}  // namespace marlin::host

@@ -1,0 +1,228 @@
+#include "ExpandedSize.h"
+
+#include <algorithm>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "A3DEntryPoints.h"
+#include "A3DRecord.h"
+#include "FaceLayout.h"
+#include "LastError.h"
+
+namespace {
+
+// Far above every limit, and small enough that a sum of two never overflows.
+constexpr std::uint64_t kSaturated = std::uint64_t{1} << 62;
+
+std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
+  return std::min(kSaturated, a + b);
+}
+
+std::uint64_t Multiply(std::uint64_t a, std::uint64_t n) {
+  return n != 0 && a > kSaturated / n ? kSaturated : a * n;
+}
+
+void AddTo(ExpandedSize& total, const ExpandedSize& part) {
+  total.points = Add(total.points, part.points);
+  total.triangles = Add(total.triangles, part.triangles);
+}
+
+template <class T>
+std::span<T* const> List(T* const* entries, A3DUns32 count) {
+  return entries == nullptr ? std::span<T* const>() : std::span<T* const>(entries, count);
+}
+
+template <class T>
+std::span<const T> Array(const T* data, A3DUns32 count) {
+  return data == nullptr ? std::span<const T>() : std::span<const T>(data, count);
+}
+
+// Each entity is measured once, however often the assembly refers to it.
+class Measurer {
+ public:
+  bool Occurrence(const A3DAsmProductOccurrence* occurrence, ExpandedSize& size) {
+    if (auto known = occurrences_.find(occurrence); known != occurrences_.end()) {
+      size = known->second;
+      return true;
+    }
+    // A cycle: the walk refuses it; here it adds nothing.
+    if (!open_.insert(occurrence).second) {
+      size = {};
+      return true;
+    }
+    A3DRecord<A3DAsmProductOccurrenceData> data(A3DEntryPoints.A3DAsmProductOccurrenceGet);
+    if (data.Get(occurrence) != A3D_SUCCESS) {
+      return false;
+    }
+    ExpandedSize total;
+    ExpandedSize part;
+    for (const A3DAsmProductOccurrence* linked : {data->m_pPrototype, data->m_pExternalData}) {
+      if (linked != nullptr) {
+        if (!Occurrence(linked, part)) {
+          return false;
+        }
+        AddTo(total, part);
+      }
+    }
+    for (const A3DAsmProductOccurrence* child :
+         List(data->m_ppPOccurrences, data->m_uiPOccurrencesSize)) {
+      if (!Occurrence(child, part)) {
+        return false;
+      }
+      AddTo(total, part);
+    }
+    if (data->m_pPart != nullptr) {
+      if (!Part(data->m_pPart, part)) {
+        return false;
+      }
+      AddTo(total, part);
+    }
+    open_.erase(occurrence);
+    occurrences_[occurrence] = total;
+    size = total;
+    return true;
+  }
+
+ private:
+  bool Part(const A3DAsmPartDefinition* definition, ExpandedSize& size) {
+    if (auto known = parts_.find(definition); known != parts_.end()) {
+      size = known->second;
+      return true;
+    }
+    A3DRecord<A3DAsmPartDefinitionData> data(A3DEntryPoints.A3DAsmPartDefinitionGet);
+    if (data.Get(definition) != A3D_SUCCESS) {
+      return false;
+    }
+    ExpandedSize total;
+    for (const A3DRiRepresentationItem* item : List(data->m_ppRepItems, data->m_uiRepItemsSize)) {
+      if (!Item(item, total, 0)) {
+        return false;
+      }
+    }
+    parts_[definition] = total;
+    size = total;
+    return true;
+  }
+
+  bool Item(const A3DRiRepresentationItem* item, ExpandedSize& total, int depth) {
+    if (depth > 256) {
+      return true;  // the walk refuses such nesting itself
+    }
+    A3DRecord<A3DRiRepresentationItemData> data(A3DEntryPoints.A3DRiRepresentationItemGet);
+    if (data.Get(item) != A3D_SUCCESS) {
+      return false;
+    }
+    if (data->m_pTessBase != nullptr) {
+      ExpandedSize tessellation;
+      if (!Tessellation(data->m_pTessBase, tessellation)) {
+        return false;
+      }
+      AddTo(total, tessellation);
+    }
+    A3DEEntityType type = kA3DTypeUnknown;
+    if (A3DEntryPoints.A3DEntityGetType(item, &type) != A3D_SUCCESS) {
+      return false;
+    }
+    if (type != kA3DTypeRiSet) {
+      return true;
+    }
+    A3DRecord<A3DRiSetData> set(A3DEntryPoints.A3DRiSetGet);
+    if (set.Get(item) != A3D_SUCCESS) {
+      return false;
+    }
+    for (const A3DRiRepresentationItem* child : List(set->m_ppRepItems, set->m_uiRepItemsSize)) {
+      if (!Item(child, total, depth + 1)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool Tessellation(const A3DTessBase* tessellation, ExpandedSize& size) {
+    if (auto known = tessellations_.find(tessellation); known != tessellations_.end()) {
+      size = known->second;
+      return true;
+    }
+    size = {};
+    A3DEEntityType type = kA3DTypeUnknown;
+    if (A3DEntryPoints.A3DEntityGetType(tessellation, &type) != A3D_SUCCESS) {
+      return false;
+    }
+    if (type == kA3DTypeTess3D) {
+      A3DRecord<A3DTessBaseData> base(A3DEntryPoints.A3DTessBaseGet);
+      A3DRecord<A3DTess3DData> tess(A3DEntryPoints.A3DTess3DGet);
+      if (base.Get(tessellation) != A3D_SUCCESS || tess.Get(tessellation) != A3D_SUCCESS) {
+        return false;
+      }
+      const A3DUns32 points = base->m_pdCoords == nullptr ? 0 : base->m_uiCoordSize / 3;
+      const TriangulatedIndexData index_data{
+          Array(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize),
+          Array(tess->m_psFaceTessData, tess->m_uiFaceTessSize), !tess->m_bMustRecalculateNormals,
+          points};
+      scratch_.Empty();
+      // A tessellation that cannot be expanded fails in the walk, with its own message.
+      if (ExpandTriangulatedFaces(index_data, scratch_)) {
+        size = {points, static_cast<std::uint64_t>(scratch_.Count())};
+      }
+    }
+    tessellations_[tessellation] = size;
+    return true;
+  }
+
+  std::unordered_map<const void*, ExpandedSize> occurrences_;
+  std::unordered_map<const void*, ExpandedSize> parts_;
+  std::unordered_map<const void*, ExpandedSize> tessellations_;
+  std::unordered_set<const void*> open_;
+  ON_SimpleArray<ON_MeshFace> scratch_;
+};
+
+}  // namespace
+
+bool MeasureModelFile(const A3DAsmModelFileData& model, ExpandedSize& size) {
+  Measurer measurer;
+  size = {};
+  for (const A3DAsmProductOccurrence* root :
+       List(model.m_ppPOccurrences, model.m_uiPOccurrencesSize)) {
+    ExpandedSize part;
+    if (!measurer.Occurrence(root, part)) {
+      return false;
+    }
+    AddTo(size, part);
+  }
+  return true;
+}
+
+ExpandedSize MeasureMeshes(const ON_ClassArray<ON_Mesh>& meshes) {
+  ExpandedSize size;
+  for (int i = 0; i < meshes.Count(); ++i) {
+    AddTo(size, {static_cast<std::uint64_t>(meshes[i].m_V.Count()),
+                 static_cast<std::uint64_t>(meshes[i].m_F.Count())});
+  }
+  return size;
+}
+
+int ExportBudget::Take(const ExpandedSize& size, std::uint64_t copies) {
+  ExpandedSize total = taken_;
+  AddTo(total, {Multiply(size.points, copies), Multiply(size.triangles, copies)});
+  CString message;
+  if (total.triangles > kMaxExportTriangles) {
+    message.Format(
+        "Model too large [%llu triangles once its assembly is expanded; "
+        "at most %llu per export]",
+        static_cast<unsigned long long>(total.triangles),
+        static_cast<unsigned long long>(kMaxExportTriangles));
+  } else if (total.points > kMaxExportPoints) {
+    message.Format(
+        "Model too large [%llu points once its assembly is expanded; "
+        "at most %llu per export]",
+        static_cast<unsigned long long>(total.points),
+        static_cast<unsigned long long>(kMaxExportPoints));
+  } else {
+    taken_ = total;
+    return 1;
+  }
+  SetLastErrorMessage(message);
+  return 0;
+}

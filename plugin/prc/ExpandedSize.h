@@ -1,0 +1,42 @@
+// What a model becomes once its assembly is expanded: every occurrence of a shared part or
+// sub-assembly counts as often as the walk will visit it. Measured before any mesh is built, so
+// a small file that describes an enormous model is refused before it takes the memory.
+#pragma once
+
+#include <cstdint>
+
+#include <A3DSDKIncludes.h>
+#include <opennurbs.h>
+
+struct ExpandedSize {
+  std::uint64_t points = 0;
+  std::uint64_t triangles = 0;
+};
+
+// The most points and triangles one export may hold: 100 million each, well within what a
+// legacy VTK file can count (its point count and its polygon list, four entries per triangle,
+// are 32-bit signed) and about 3 GB of meshes in memory.
+inline constexpr std::uint64_t kMaxExportPoints = 100'000'000;
+inline constexpr std::uint64_t kMaxExportTriangles = 100'000'000;
+
+// The size of the model's meshes as the walk would make them (counts saturate far above the
+// limits). False when the library cannot describe some entity; the walk reports that itself.
+bool MeasureModelFile(const A3DAsmModelFileData& model, ExpandedSize& size);
+
+// The size of the meshes already collected.
+ExpandedSize MeasureMeshes(const ON_ClassArray<ON_Mesh>& meshes);
+
+// What one export has taken of the limits: every model counted as often as the document
+// refers to it, from the moment it is first measured, so the meshes collected never pass it.
+class ExportBudget {
+ public:
+  ExportBudget() = default;
+  explicit ExportBudget(const ExpandedSize& taken) : taken_(taken) {}
+
+  // Takes `copies` times `size`; 1 when that stays within the limits, otherwise 0 with the
+  // last error set (and nothing taken).
+  int Take(const ExpandedSize& size, std::uint64_t copies);
+
+ private:
+  ExpandedSize taken_;
+};

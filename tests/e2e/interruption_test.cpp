@@ -1,0 +1,220 @@
+// Exports that are interrupted by a signal, or that share a temporary directory with another
+// export: nothing is left behind, the target stays as it was, and no export converts another
+// one's data.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.h"
+#include "pdf_builder.h"
+#include "prcwriter/builders.h"
+
+extern char** environ;
+
+namespace marlin::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kOld[] = "old target";
+
+std::string GridPrc(std::uint64_t triangles) {
+  const std::vector<std::uint8_t> bytes =
+      prcwriter::SingleMeshModel(prcwriter::GridTess(triangles)).Write();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A document big enough that each stage of its export lasts a while (built once).
+const fs::path& LargePdf() {
+  static const fs::path pdf = [] {
+    const fs::path path = fs::path(::testing::TempDir()) / "marlin_e2e_interruption_large.pdf";
+    WriteWholeFile(path, MakePdf({{Stream3D{GridPrc(600'000), "PRC", true}}}));
+    return path;
+  }();
+  return pdf;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool AnyFileStartsWith(const fs::path& dir, const std::string& prefix) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(dir, ignored)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// `marlin` running in the background, its output going to files in `dir`.
+class BackgroundMarlin {
+ public:
+  BackgroundMarlin(const std::vector<std::string>& args, const fs::path& dir,
+                   const std::string& name)
+      : err_(dir / (name + ".err")) {
+    std::vector<std::string> argv{BuiltInstallation().program().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) {
+      pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string out = (dir / (name + ".out")).string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~BackgroundMarlin() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+
+  bool started() const { return pid_ > 0; }
+  bool Running() {
+    int status = 0;
+    if (waited_ || ::waitpid(pid_, &status, WNOHANG) != pid_) {
+      return !waited_;
+    }
+    waited_ = true;
+    status_ = status;
+    return false;
+  }
+  void Signal(int signal_number) { ::kill(pid_, signal_number); }
+  int Wait() {
+    if (!waited_) {
+      ::waitpid(pid_, &status_, 0);
+      waited_ = true;
+    }
+    return status_;
+  }
+  std::string err() const { return ReadWholeFile(err_); }
+
+ private:
+  fs::path err_;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+  int status_ = 0;
+};
+
+class Interruption : public ExportTest {};
+
+// Each stage, told by what it leaves on the disk, gets each signal.
+TEST_F(Interruption, ASignalInAnyStageLeavesNoTemporaryFileAndTheTargetAsItWas) {
+  const fs::path target = dir_ / "out.vtk";
+  const fs::path& pdf = LargePdf();
+  fs::create_directories(dir_ / "logs");
+  struct Stage {
+    const char* name;
+    std::function<bool()> reached;
+  };
+  const Stage stages[] = {
+      {"start", [] { return true; }},
+      {"conversion", [&] { return fs::exists(temp_ / "MRVTemp.prc"); }},
+      {"writing", [&] { return AnyFileStartsWith(dir_, ".out.vtk."); }},
+  };
+  for (const Stage& stage : stages) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(stage.name) + " " + strsignal(signal_number));
+      WriteWholeFile(target, kOld);
+      BackgroundMarlin marlin(
+          {"export", pdf.string(), "-o", target.string(), "--force", "--temp-dir", temp_.string()},
+          dir_ / "logs", "marlin");
+      ASSERT_TRUE(marlin.started());
+      const auto give_up = std::chrono::steady_clock::now() + 60s;
+      while (!stage.reached() && marlin.Running() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(200us);
+      }
+      ASSERT_TRUE(marlin.Running()) << "the export ended before the stage was reached";
+      marlin.Signal(signal_number);
+      const int status = marlin.Wait();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status << "\n"
+                                                                            << marlin.err();
+      EXPECT_EQ(Listing(temp_), std::vector<std::string>{});
+      EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"logs", "out.vtk", "temp"}));
+      EXPECT_EQ(ReadWholeFile(target), kOld);
+    }
+  }
+}
+
+// Another export holds the temporary PRC file of the shared directory (as `_fsopen` with a
+// sharing mode does, through the same advisory lock): this one fails instead of reading it.
+TEST_F(Interruption, AnExportNeverConvertsTheTemporaryFileAnotherExportHolds) {
+  const fs::path held = temp_ / "MRVTemp.prc";
+  const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string model = "another export's model";
+  ASSERT_EQ(::write(fd, model.data(), model.size()), static_cast<ssize_t>(model.size()));
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+  const fs::path target = dir_ / "out.vtk";
+  WriteWholeFile(target, kOld);
+  const MarlinRun run = Export(FixturePdf("m01_movie15_single.pdf"), target, {"--force"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unable to create PRC file"});
+  EXPECT_EQ(ReadWholeFile(held), "another export's model");
+  EXPECT_EQ(ReadWholeFile(target), kOld);
+
+  ::close(fd);  // the other export is done; its file left over does not block this one
+  const MarlinRun after = Export(FixturePdf("m01_movie15_single.pdf"), target, {"--force"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_FALSE(fs::exists(held));
+}
+
+// Two exports of different models at once, in one temporary directory: each either writes
+// its own model or fails cleanly; never the other's.
+TEST_F(Interruption, TwoExportsAtOnceInOneTemporaryDirectoryNeverSwapModels) {
+  const fs::path small = dir_ / "small.pdf";
+  const fs::path large = dir_ / "large.pdf";
+  WriteWholeFile(small, MakePdf({{Stream3D{GridPrc(2), "PRC", true}}}));
+  WriteWholeFile(large, MakePdf({{Stream3D{GridPrc(200'000), "PRC", true}}}));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    BackgroundMarlin a({"export", large.string(), "-o", (dir_ / "a.vtk").string(), "--force",
+                        "--temp-dir", temp_.string()},
+                       dir_, "a");
+    BackgroundMarlin b({"export", small.string(), "-o", (dir_ / "b.vtk").string(), "--force",
+                        "--temp-dir", temp_.string()},
+                       dir_, "b");
+    const int status_a = a.Wait();
+    const int status_b = b.Wait();
+    for (const auto& [status, name, triangles] : {std::tuple{status_a, "a", "200000 triangles"},
+                                                  std::tuple{status_b, "b", "2 triangles"}}) {
+      const std::string out = ReadWholeFile(dir_ / (std::string(name) + ".out"));
+      const std::string err = ReadWholeFile(dir_ / (std::string(name) + ".err"));
+      ASSERT_TRUE(WIFEXITED(status)) << err;
+      if (WEXITSTATUS(status) == 0) {
+        EXPECT_NE(out.find(triangles), std::string::npos) << out;
+      } else {
+        EXPECT_NE(err.find("alert: Unable to create PRC file"), std::string::npos) << err;
+      }
+    }
+    EXPECT_EQ(Listing(temp_), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace marlin::e2e

@@ -1,0 +1,69 @@
+// Output paths that cannot name the file an export writes: each is refused with its own reason
+// before anything is converted, and nothing is created anywhere.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace marlin::e2e {
+namespace {
+
+class OutputPaths : public ExportTest {};
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    names.push_back(entry.path().lexically_relative(dir).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(OutputPaths, EachUnusablePathIsRefusedWithItsOwnReason) {
+  fs::create_directories(dir_ / "sub");
+  fs::create_directories(dir_ / "x.vtk");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  const std::string d = dir_.string();
+  struct Case {
+    std::string path;
+    std::string message;  // after "marlin: "
+  };
+  const std::vector<Case> cases = {
+      {"", "the output path is empty; give a file name"},
+      {".", "the output path '.' is a directory; give a file name"},
+      {"..", "the output path '..' is a directory; give a file name"},
+      {"./", "the output path './' ends in '/'; give a file name"},
+      {"/", "the output path '/' ends in '/'; give a file name"},
+      {d + "/sub/", "the output path '" + d + "/sub/' ends in '/'; give a file name"},
+      {d + "/sub", "the output path '" + d + "/sub' is a directory; give a file name"},
+      {d + "/sub/..", "the output path '" + d + "/sub/..' is a directory; give a file name"},
+      // The default extension makes the name of a directory.
+      {d + "/x", "the output path '" + d + "/x.vtk' is a directory; give a file name"},
+      {"/dev/full", "the output path '/dev/full' is a device, not a file that can be written"},
+      {d + "/pipe", "the output path '" + d + "/pipe' is a pipe, not a file that can be written"},
+      {d + "/" + std::string(256, 'n') + ".vtk",
+       "a name in the output path is too long (260 bytes; at most 255)"},
+      // Long enough only once the default extension is added.
+      {d + "/" + std::string(253, 'n'),
+       "a name in the output path is too long (257 bytes; at most 255)"},
+      {d + std::string(4096, '/') + "out.vtk", "the output path is too long (" +
+                                                   std::to_string(d.size() + 4096 + 7) +
+                                                   " bytes; at most 4095)"},
+      {d + "/missing/out.vtk", "the folder of the output path '" + d + "/missing' does not exist"},
+  };
+  const std::vector<std::string> before = Listing(dir_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 120));
+    const MarlinRun run = Export(FixturePdf("m01_movie15_single.pdf"), c.path, {"--force"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "marlin: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Listing(dir_), before);
+  }
+  EXPECT_FALSE(fs::exists("/dev/full.vtk"));
+}
+
+}  // namespace
+}  // namespace marlin::e2e

@@ -1,0 +1,108 @@
+// The writer's last step on its own: the temporary file, the final rename and the signals.
+#include "file_replacement.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FileReplacementTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "marlin-replace-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    target_ = dir_ / "out.vtk";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  fs::path target_;
+};
+
+bool WriteText(zrlib::vtk::ByteSink& sink, const std::string& text) {
+  return sink.Write(std::span<const char>(text.data(), text.size()));
+}
+
+TEST_F(FileReplacementTest, ANewTargetIsWrittenAndAnExistingOneReplaced) {
+  ASSERT_EQ(zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "one"); }),
+            std::nullopt);
+  EXPECT_EQ(Contents(target_), "one");
+  ASSERT_EQ(zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "two"); }),
+            std::nullopt);
+  EXPECT_EQ(Contents(target_), "two");
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
+}
+
+TEST_F(FileReplacementTest, AFileThatAppearsWhileWritingANewTargetIsNeverReplaced) {
+  const auto failure = zrlib::ReplaceFile(target_.string(), [&](zrlib::vtk::ByteSink& sink) {
+    std::ofstream(target_) << "another export's";
+    return WriteText(sink, "ours");
+  });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(*failure,
+            "a file of that name appeared while it was being written; it was left as it was");
+  EXPECT_EQ(Contents(target_), "another export's");
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
+}
+
+TEST_F(FileReplacementTest, ASignalWhileWritingLeavesNoTemporaryFileAndTheTargetAsItWas) {
+  std::ofstream(target_) << "old";
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      zrlib::ReplaceFile(target_.string(), [&](zrlib::vtk::ByteSink& sink) {
+        WriteText(sink, "half of it");
+        ::raise(signal_number);
+        return WriteText(sink, "the rest");
+      });
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
+    EXPECT_EQ(Contents(target_), "old");
+  }
+}
+
+TEST_F(FileReplacementTest, AfterWritingTheSignalsAreHandledAsBefore) {
+  struct sigaction before {};
+  ::sigaction(SIGTERM, nullptr, &before);
+  ASSERT_EQ(zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "x"); }),
+            std::nullopt);
+  struct sigaction after {};
+  ::sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+}  // namespace
