@@ -12,11 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
-<<<<<<< HEAD
-#include "progress_line.h"
-=======
 #include "output_path.h"
->>>>>>> main
+#include "progress_line.h"
 #include "stage_clock.h"
 
 extern char** environ;
