@@ -48,8 +48,11 @@ TransformationEntity::TransformationEntity(const prc::Transformation& t)
   }
 }
 
+// A highly compressed tessellation is decompressed on load: once its mesh is rebuilt it is a 3D
+// tessellation like any other.
 TessellationEntity::TessellationEntity(const prc::Tessellation& t)
-    : Entity(TypeOf(t.type)), source(&t) {
+    : Entity(TypeOf(std::holds_alternative<prc::Tess3D>(t.data) ? prc::type::kTess3D : t.type)),
+      source(&t) {
   const auto* tess = std::get_if<prc::Tess3D>(&t.data);
   if (tess == nullptr) {
     return;

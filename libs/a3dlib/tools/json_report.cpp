@@ -165,7 +165,10 @@ void write_json(std::ostream& out, const prc::File& file, const Summary& summary
         << ",\"index\":" << t.index << ",\"type\":" << t.type << ",\"kind\":\""
         << tessellation_kind(t.type) << "\",\"points\":" << t.points
         << ",\"triangles\":" << t.triangles;
-    if (t.type == prc::type::kTess3D) {
+    if (t.type == prc::type::kTess3DCompressed) {
+      out << ",\"decoded\":" << (t.mesh ? "true" : "false");
+    }
+    if (t.mesh) {
       out << ",\"normals\":" << t.normals
           << ",\"must_recalculate_normals\":" << (t.must_recalculate_normals ? "true" : "false")
           << ",\"faces\":" << t.faces << ",\"texture_coordinates\":" << t.texture_coordinates / 2
@@ -175,7 +178,8 @@ void write_json(std::ostream& out, const prc::File& file, const Summary& summary
       }
       out << ']';
     } else if (t.type == prc::type::kTess3DCompressed) {
-      out << ",\"decoded\":false,\"stored_triangles\":" << t.stored_triangles;
+      out << ",\"stored_triangles\":" << t.stored_triangles
+          << ",\"not_decoded\":" << json_string(t.not_decoded);
     }
     out << '}';
   }

@@ -197,6 +197,7 @@ bool summarize(const prc::File& file, Summary& summary, std::string& error) {
                   ": " + triangles.error().reason;
           return false;
         }
+        s.mesh = true;
         s.points = t3d->coordinates.size() / 3;
         s.triangles = triangles->points.size();
         s.normals = t3d->normals.size() / 3;
@@ -219,6 +220,7 @@ bool summarize(const prc::File& file, Summary& summary, std::string& error) {
         s.points = markup->coordinates.size() / 3;
       } else if (const auto* compressed = std::get_if<prc::Tess3DCompressed>(&tess.data)) {
         s.stored_triangles = compressed->triangle_count;
+        s.not_decoded = compressed->not_decoded;
       }
       summary.tessellations.push_back(std::move(s));
     }

@@ -24,7 +24,9 @@ struct TessellationSummary {
   std::size_t faces = 0;
   std::vector<std::uint32_t> face_layouts;  // distinct used_entities_flag values, in order
   std::size_t wire_indices = 0;
-  std::size_t stored_triangles = 0;  // highly compressed (173): not decoded, so not counted
+  bool mesh = false;                 // a 3D triangle tessellation: stored (172) or decoded (173)
+  std::size_t stored_triangles = 0;  // highly compressed (173) not decoded: not counted
+  std::string not_decoded;           // and why
 };
 
 // One occurrence reached from the roots, resolved against its prototype chain the way the

@@ -115,8 +115,9 @@ void write_text(std::ostream& out, const prc::File& file, const Summary& summary
   for (const TessellationSummary& t : summary.tessellations) {
     out << "  [" << t.file_structure << '/' << t.index << "] type " << t.type << " ("
         << tessellation_kind(t.type) << ")";
-    if (t.type == prc::type::kTess3D) {
-      out << ": " << t.points << " points, " << t.triangles << " triangles, "
+    if (t.mesh) {
+      out << ": " << (t.type == prc::type::kTess3DCompressed ? "decoded, " : "") << t.points
+          << " points, " << t.triangles << " triangles, "
           << (t.must_recalculate_normals ? std::string("no normals")
                                          : std::to_string(t.normals) + " normals")
           << ", " << t.faces << " face(s), layouts";
@@ -127,7 +128,8 @@ void write_text(std::ostream& out, const prc::File& file, const Summary& summary
         out << ", " << t.texture_coordinates / 2 << " texture coordinates";
       }
     } else if (t.type == prc::type::kTess3DCompressed) {
-      out << ": not decoded, " << t.stored_triangles << " triangles stored";
+      out << ": not decoded (" << t.not_decoded << "), " << t.stored_triangles
+          << " triangles stored";
     } else {
       out << ": " << t.points << " points";
     }

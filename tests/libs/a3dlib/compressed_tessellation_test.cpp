@@ -88,10 +88,10 @@ std::string body(const std::string& edge_status_bits) {
   s += "0 0 0";                                      // faces 0, 0, 0
   s += "0";                                          // no reference points
   s += "0";                                          // point references: none (uncompressed form)
-  s += "1 000000000 01 00000000";  // recalculate normals: 9 reversed bits, angle, flags
-  s += "0 0";                      // no point colours, one line attribute per face
-  s += "0 0";                      // line attributes: empty
-  s += "1 0";                      // no texture, no behaviours
+  s += "1 000 01 00000000";  // recalculate normals: a reversed bit per triangle, angle, flags
+  s += "0 0";                // no point colours, one line attribute per face
+  s += "0 0";                // line attributes: empty
+  s += "1 0";                // no texture, no behaviours
   return s;
 }
 
@@ -112,6 +112,9 @@ TEST(CompressedTessellation, IsReadPastWithItsHuffmanArrays) {
   EXPECT_TRUE(tess.has_faces);
   EXPECT_EQ(tess.tolerance, 1.0);
   EXPECT_EQ(tess.triangle_count, 3u);
+  EXPECT_EQ(tess.point_count, 1u);
+  EXPECT_EQ(tess.face_count, 1u);
+  EXPECT_FALSE(tess.is_textured);
   EXPECT_EQ(r.in().position(), bit_count(text));
 }
 
@@ -139,7 +142,7 @@ TEST(CompressedTessellation, BadHuffmanArraysFailWithAReason) {
   wide.number(200, 8);  // codes longer than 32 bits
   const Case cases[] = {
       {"code without a leaf", unknown_code, "invalid Huffman code"},
-      {"element count beyond the data", too_many, "Huffman element count exceeds the data left"},
+      {"element count beyond the data", too_many, "Huffman element count"},
       {"code length beyond 32 bits", wide, "invalid Huffman code length"},
   };
   for (const Case& c : cases) {

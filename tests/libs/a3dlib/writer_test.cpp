@@ -106,7 +106,8 @@ TEST(WrittenFiles, WireMarkupAndCompressedTessellationsKeepTheSectionInStep) {
   EXPECT_EQ(tessellations[3].type, prc::type::kTess3D);
   const auto& wire = std::get<prc::Tess3DWire>(tessellations[0].data);
   EXPECT_FALSE(wire.wire_indices.empty());
-  EXPECT_EQ(std::get<prc::Tess3DCompressed>(tessellations[2].data).triangle_count, 0u);
+  // An empty highly compressed tessellation decodes to an empty 3D tessellation.
+  EXPECT_EQ(prc::count_triangles(std::get<prc::Tess3D>(tessellations[2].data)), 0u);
   EXPECT_EQ(prc::expand_triangles(std::get<prc::Tess3D>(tessellations[3].data))->points.size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "file_layout.h"
@@ -65,7 +66,11 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
         std::vector<std::uint8_t>().swap(*owned);
       }
       SectionReader r(tessellation.bytes(), "tessellation", schemas, version);
-      read_tessellation_section(r, fs);
+      try {
+        read_tessellation_section(r, fs);
+      } catch (const FormatError& e) {
+        throw FormatError("file structure " + std::to_string(f) + ", " + e.what());
+      }
     }
     file.file_structures.push_back(std::move(fs));
   }

@@ -1,5 +1,7 @@
 #include <optional>
+#include <string>
 
+#include "compressed_fields.h"
 #include "prc/type_codes.h"
 #include "section_reader.h"
 
@@ -207,7 +209,7 @@ Tessellation read_tessellation(SectionReader& r) {
       tess.data = read_tess_3d(r);
       break;
     case type::kTess3DCompressed:
-      tess.data = read_compressed_tessellation_body(r);
+      read_compressed_tessellation(r, tess);
       break;
     case type::kTess3DWire:
       tess.data = read_tess_wire(r);
@@ -229,7 +231,11 @@ void read_tessellation_section(SectionReader& r, FileStructure& fs) {
   const std::uint32_t count = r.read_count(16, "tessellation count");
   fs.tessellations.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    fs.tessellations.push_back(read_tessellation(r));
+    try {
+      fs.tessellations.push_back(read_tessellation(r));
+    } catch (const FormatError& e) {
+      throw FormatError("tessellation " + std::to_string(i) + ": " + e.what());
+    }
   }
   r.run_schema(type::kAsmFileStructureTessellation);
   in.skip_user_data();

@@ -172,11 +172,16 @@ struct TessMarkup {
   std::uint8_t behaviour = 0;
 };
 
-// TESS_3D_Compressed (173): read past, not decoded; only its shape is kept.
+// TESS_3D_Compressed (173) whose mesh was not rebuilt: its stated shape and why. A rebuilt one
+// is held as a Tess3D (its Tessellation keeps type 173).
 struct Tess3DCompressed {
   bool has_faces = false;
   double tolerance = 0;
   std::size_t triangle_count = 0;  // entries of its triangle-face array
+  std::size_t point_count = 0;     // points stored as quantised deltas (not references)
+  std::uint32_t face_count = 0;    // largest face number + 1
+  bool is_textured = false;
+  std::string not_decoded;  // why the mesh was not rebuilt
 };
 
 struct Tessellation {

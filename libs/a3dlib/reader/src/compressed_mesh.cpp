@@ -1,0 +1,489 @@
+// The steps and the choices behind them are in COMPRESSED-TESSELLATION.md beside this file.
+#include "compressed_mesh.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "prc/type_codes.h"
+
+namespace prc {
+namespace {
+
+struct Vec3 {
+  double x = 0, y = 0, z = 0;
+};
+Vec3 operator+(Vec3 a, Vec3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator-(Vec3 a, Vec3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator-(Vec3 a) {
+  return {-a.x, -a.y, -a.z};
+}
+Vec3 operator*(double s, Vec3 a) {
+  return {s * a.x, s * a.y, s * a.z};
+}
+double dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 midpoint(Vec3 a, Vec3 b) {
+  return 0.5 * (a + b);
+}
+
+// Shorter than the single-precision epsilon: no direction.
+constexpr double kShortest = 1.1920928955078125e-07;
+
+std::optional<Vec3> unit(Vec3 v) {
+  const double length = std::sqrt(dot(v, v));
+  if (!(length >= kShortest)) {
+    return std::nullopt;
+  }
+  return (1.0 / length) * v;
+}
+
+// Why decoding stopped; caught at the entry point.
+struct Stop {
+  std::string reason;
+};
+[[noreturn]] void stop(std::string reason) {
+  throw Stop{std::move(reason)};
+}
+
+Vec3 unit_or_stop(Vec3 v, const char* what) {
+  const auto u = unit(v);
+  if (!u) {
+    stop(std::string("degenerate ") + what);
+  }
+  return *u;
+}
+
+// A unit vector perpendicular to `x`, from the first coordinate axis not parallel to it.
+Vec3 any_perpendicular(Vec3 x) {
+  if (auto z = unit(cross(x, {0, 1, 0}))) {
+    return *z;
+  }
+  return unit_or_stop(cross(x, {1, 0, 0}), "prediction frame");
+}
+
+// The truncated series the format prescribes for the normal angles (within [0, pi/2]).
+double series_sin(double a);
+double series_cos(double a) {
+  if (a > std::numbers::pi / 4) {
+    return series_sin(std::numbers::pi / 2 - a);
+  }
+  const double a2 = a * a;
+  return 1 - a2 / 2 + a2 * a2 / 24 - a2 * a2 * a2 / 720;
+}
+double series_sin(double a) {
+  if (a > std::numbers::pi / 4) {
+    return series_cos(std::numbers::pi / 2 - a);
+  }
+  const double a2 = a * a;
+  return a - a * a2 / 6 + a * a2 * a2 / 120 - a * a2 * a2 * a2 / 5040;
+}
+
+// How far from perpendicular two unit vectors are.
+double off_perpendicular(Vec3 a, Vec3 b) {
+  const double d = dot(a, b);
+  if (d > 1 - 1e-12 || d < -1 + 1e-12) {
+    return std::numbers::pi / 2;
+  }
+  return std::abs(std::abs(std::acos(d)) - std::numbers::pi / 2);
+}
+
+// Bits that hold an index into `count` earlier normals of one vertex (as the writers count).
+unsigned index_bits(std::uint32_t largest) {
+  unsigned bits = 1;
+  std::uint64_t reach = 1;
+  while (largest > reach) {
+    reach *= 2;
+    ++bits;
+  }
+  return bits;
+}
+
+// An edge still to cross: its vertices (lower number first) and the far vertex of the
+// triangle it belongs to.
+struct Gate {
+  std::uint32_t a, b, far;
+};
+
+std::uint64_t edge_key(std::uint32_t a, std::uint32_t b) {
+  return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
+}
+
+class MeshDecoder {
+ public:
+  explicit MeshDecoder(const CompressedTessellationFields& f)
+      : f_(f),
+        triangle_count_(f.triangle_faces.size()),
+        angle_step_(f.must_recalculate_normals
+                        ? 0.0
+                        : (std::numbers::pi / 2) / (std::ldexp(1.0, f.normal_angle_bits) - 1.0)) {}
+
+  Tess3D run() {
+    if (f_.edge_status.size() < triangle_count_) {
+      stop("edge status array shorter than the triangle count");
+    }
+    if (f_.point_deltas.size() % 3 != 0) {
+      stop("point array is not a list of triples");
+    }
+    if (!f_.must_recalculate_normals && f_.normal_angle_bits == 0 && triangle_count_ > 0) {
+      stop("normal angles stored with no bits");
+    }
+    points_.reserve(f_.point_deltas.size() / 3);
+    corners_.reserve(3 * triangle_count_);
+    std::array<std::uint32_t, 3> t{};
+    for (std::size_t k = 0; k < triangle_count_; ++k) {
+      t = k == 0 ? seed() : next();
+      place(k, t);
+    }
+    check_all_used();
+    return build();
+  }
+
+ private:
+  std::uint32_t add_point(Vec3 p) {
+    points_.push_back(p);
+    vertex_normals_.emplace_back();
+    return static_cast<std::uint32_t>(points_.size() - 1);
+  }
+
+  Vec3 delta() {
+    if (next_delta_ + 3 > f_.point_deltas.size()) {
+      stop("more new points than the point array holds");
+    }
+    const double tol = f_.tolerance;
+    const Vec3 d{tol * f_.point_deltas[next_delta_], tol * f_.point_deltas[next_delta_ + 1],
+                 tol * f_.point_deltas[next_delta_ + 2]};
+    next_delta_ += 3;
+    return d;
+  }
+
+  bool is_reference() {
+    if (next_flag_ >= f_.point_is_reference.size()) {
+      stop("more points than reference flags");
+    }
+    return f_.point_is_reference[next_flag_++] != 0;
+  }
+
+  std::uint32_t reference() {
+    if (next_reference_ >= f_.point_references.size()) {
+      stop("more reference points than references");
+    }
+    const std::int64_t r = f_.point_references[next_reference_++];
+    if (r < 0 || static_cast<std::uint64_t>(r) >= points_.size()) {
+      stop("reference to point " + std::to_string(r) + " of " + std::to_string(points_.size()));
+    }
+    return static_cast<std::uint32_t>(r);
+  }
+
+  // A triangle with no decoded neighbour: three points from the origin, then from each other.
+  std::array<std::uint32_t, 3> seed() {
+    const bool r0 = is_reference(), r1 = is_reference(), r2 = is_reference();
+    if (r0 || r1 || r2) {
+      stop("starting triangle made of earlier points");
+    }
+    const Vec3 origin{f_.origin[0], f_.origin[1], f_.origin[2]};
+    const Vec3 p0 = origin + delta();
+    const Vec3 p1 = p0 + delta();
+    const Vec3 p2 = midpoint(p0, p1) + delta();
+    return {add_point(p0), add_point(p1), add_point(p2)};
+  }
+
+  // The triangle across the next open edge, or a new start when no edge is open.
+  std::array<std::uint32_t, 3> next() {
+    while (!open_.empty()) {
+      const Gate g = open_.back();
+      open_.pop_back();
+      if (closed_.count(edge_key(g.a, g.b)) != 0) {
+        continue;
+      }
+      std::uint32_t apex;
+      if (is_reference()) {
+        apex = reference();
+      } else {
+        apex = add_point(predict(g));
+      }
+      if (apex == g.a || apex == g.b) {
+        stop("triangle names one point twice");
+      }
+      return {g.a, g.b, apex};
+    }
+    return seed();
+  }
+
+  // The new point from its delta in the frame of the edge it is built on: origin at the edge's
+  // middle, x along the edge, y towards the far vertex, z their cross product.
+  Vec3 predict(const Gate& g) {
+    const Vec3 v0 = points_[g.a], v1 = points_[g.b], far = points_[g.far];
+    const Vec3 origin = midpoint(v0, v1);
+    const Vec3 x = unit_or_stop(v0 - v1, "edge");
+    Vec3 z, y;
+    const auto z0 = unit(cross(far - origin, x));
+    const auto y0 = z0 ? unit(cross(*z0, x)) : std::nullopt;
+    if (y0) {
+      z = *z0;
+      y = *y0;
+    } else {
+      z = any_perpendicular(x);
+      y = unit_or_stop(cross(z, x), "prediction frame");
+    }
+    if (dot(y, origin - far) > 0) {
+      y = -y;
+      z = -z;
+    }
+    const Vec3 d = delta();
+    return origin + d.x * x + d.y * y + d.z * z;
+  }
+
+  std::uint8_t normal_bit() {
+    if (next_normal_bit_ >= f_.normal_binary.size()) {
+      stop("more normal bits needed than stored");
+    }
+    return f_.normal_binary[next_normal_bit_++];
+  }
+
+  // A normal stored as two angles in the frame of triangle `t` (two of its edges picked as the
+  // closest to perpendicular), with the bits that flip the frame's axes.
+  std::uint32_t decode_normal(const std::array<std::uint32_t, 3>& t, bool flip_z, bool flip_x,
+                              bool flip_y) {
+    if (next_angle_ + 2 > f_.normal_angles.size()) {
+      stop("more normal angles needed than stored");
+    }
+    const double theta = angle_step_ * f_.normal_angles[next_angle_];
+    const double phi = angle_step_ * f_.normal_angles[next_angle_ + 1];
+    next_angle_ += 2;
+    const Vec3 p0 = points_[t[0]], p1 = points_[t[1]], p2 = points_[t[2]];
+    const Vec3 e01 = unit_or_stop(p1 - p0, "triangle");
+    const Vec3 e02 = unit_or_stop(p2 - p0, "triangle");
+    const Vec3 e12 = unit_or_stop(p2 - p1, "triangle");
+    const double at0 = off_perpendicular(e01, e02);
+    const double at1 = off_perpendicular(e12, -e01);
+    const double at2 = off_perpendicular(-e02, -e12);
+    Vec3 x, z;
+    if (at0 < at1 && at0 < at2) {
+      x = e01;
+      z = cross(e01, e02);
+    } else if (at1 < at2) {
+      x = e12;
+      z = cross(-e12, e01);
+    } else {
+      x = -e02;
+      z = cross(e02, e12);
+    }
+    const auto zu = unit(z);
+    z = zu ? *zu : any_perpendicular(x);
+    if (flip_z) {
+      z = -z;
+    }
+    Vec3 y = unit_or_stop(cross(z, x), "normal frame");
+    if (flip_x) {
+      x = -x;
+    }
+    if (flip_y) {
+      y = -y;
+    }
+    const double ct = series_cos(theta), st = series_sin(theta);
+    const double cp = series_cos(phi), sp = series_sin(phi);
+    normals_.push_back(unit_or_stop(ct * cp * x + st * cp * y + sp * z, "normal"));
+    return static_cast<std::uint32_t>(normals_.size() - 1);
+  }
+
+  // The normal vertex `v` has in triangle `t`: its first (with whether more follow), its only
+  // one, or one of several (an earlier one by its index from the latest, or a new one).
+  std::uint32_t vertex_normal(const std::array<std::uint32_t, 3>& t, std::uint32_t v) {
+    VertexNormals& vn = vertex_normals_[v];
+    if (vn.normals.empty()) {
+      vn.several = normal_bit() != 0;
+      const bool fz = normal_bit(), fx = normal_bit(), fy = normal_bit();
+      vn.normals.push_back(decode_normal(t, fz, fx, fy));
+      return vn.normals.back();
+    }
+    if (!vn.several) {
+      return vn.normals.front();
+    }
+    if (normal_bit()) {
+      const auto count = static_cast<std::uint32_t>(vn.normals.size());
+      const unsigned bits = index_bits(count - 1);
+      std::uint32_t back = 0;
+      for (unsigned i = 0; i < bits; ++i) {
+        back |= std::uint32_t{normal_bit()} << i;
+      }
+      if (back >= count) {
+        stop("normal reference beyond the normals of point " + std::to_string(v));
+      }
+      return vn.normals[count - 1 - back];
+    }
+    const bool fz = normal_bit(), fx = normal_bit(), fy = normal_bit();
+    vn.normals.push_back(decode_normal(t, fz, fx, fy));
+    return vn.normals.back();
+  }
+
+  // Normals of the three corners; whether the stored order runs against the normal.
+  bool orient(std::size_t k, const std::array<std::uint32_t, 3>& t,
+              std::array<std::uint32_t, 3>& corner_normals) {
+    const Vec3 p0 = points_[t[0]], p1 = points_[t[1]], p2 = points_[t[2]];
+    const Vec3 facing = cross(p2 - midpoint(p0, p1), p1 - p0);
+    if (f_.must_recalculate_normals) {
+      if (k >= f_.normal_is_reversed.size()) {
+        stop("reversed-normal array shorter than the triangle count");
+      }
+      return f_.normal_is_reversed[k] != 0;
+    }
+    const auto face = static_cast<std::size_t>(f_.triangle_faces[k]);
+    if (face < f_.face_is_planar.size() && f_.face_is_planar[face]) {
+      if (face_normals_.size() < f_.face_count) {
+        face_normals_.assign(f_.face_count, kNoNormal);
+      }
+      if (face_normals_[face] == kNoNormal) {
+        face_normals_[face] = vertex_normal(t, t[0]);
+      }
+      corner_normals = {face_normals_[face], face_normals_[face], face_normals_[face]};
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        corner_normals[c] = vertex_normal(t, t[c]);
+      }
+    }
+    return dot(facing, normals_[corner_normals[0]]) < 0;
+  }
+
+  // Stores triangle `k` (stored order t) with its winding, and opens its two other edges.
+  void place(std::size_t k, const std::array<std::uint32_t, 3>& t) {
+    std::array<std::uint32_t, 3> n{};
+    const bool reversed = orient(k, t, n);
+    const std::array<int, 3> order =
+        reversed ? std::array<int, 3>{0, 1, 2} : std::array<int, 3>{0, 2, 1};
+    for (int c : order) {
+      corners_.push_back({t[c], n[c]});
+    }
+    for (int c = 0; c < 3; ++c) {
+      const std::uint32_t from = t[order[c]], to = t[order[(c + 1) % 3]];
+      if (!directed_.insert((std::uint64_t{from} << 32) | to).second) {
+        stop("triangles disagree on their orientation");
+      }
+    }
+    Gate right{t[1], t[2], t[0]}, left{t[0], t[2], t[1]};
+    if (reversed) {
+      std::swap(right, left);
+    }
+    const std::uint32_t status = f_.edge_status[k];
+    for (const auto& [bit, g] : {std::pair{1u, right}, std::pair{2u, left}}) {
+      if (status & bit) {
+        open_.push_back({std::min(g.a, g.b), std::max(g.a, g.b), g.far});
+      } else {
+        closed_.insert(edge_key(g.a, g.b));
+      }
+    }
+  }
+
+  void check_all_used() const {
+    if (next_delta_ != f_.point_deltas.size() || next_flag_ != f_.point_is_reference.size() ||
+        next_reference_ != f_.point_references.size()) {
+      stop("traversal did not use every stored point");
+    }
+    if (!f_.must_recalculate_normals &&
+        (next_normal_bit_ != f_.normal_binary.size() || next_angle_ != f_.normal_angles.size())) {
+      stop("traversal did not use every stored normal");
+    }
+  }
+
+  Tess3D build() const {
+    Tess3D tess;
+    tess.is_calculated = f_.is_calculated;
+    tess.has_faces = f_.has_faces;
+    tess.must_recalculate_normals = f_.must_recalculate_normals;
+    tess.normals_recalculation_flags = f_.normals_recalculation_flags;
+    tess.crease_angle = f_.crease_angle;
+    tess.coordinates.reserve(3 * points_.size());
+    for (const Vec3& p : points_) {
+      tess.coordinates.insert(tess.coordinates.end(), {p.x, p.y, p.z});
+    }
+    const bool with_normals = !f_.must_recalculate_normals;
+    if (with_normals) {
+      tess.normals.reserve(3 * normals_.size());
+      for (const Vec3& n : normals_) {
+        tess.normals.insert(tess.normals.end(), {n.x, n.y, n.z});
+      }
+    }
+    // Faces in number order, each with its triangles in decoding order.
+    std::vector<std::uint32_t> per_face(f_.face_count, 0);
+    for (std::int64_t face : f_.triangle_faces) {
+      ++per_face[static_cast<std::size_t>(face)];
+    }
+    std::vector<std::size_t> first(f_.face_count + 1, 0);
+    for (std::size_t face = 0; face < f_.face_count; ++face) {
+      first[face + 1] = first[face] + per_face[face];
+    }
+    std::vector<std::size_t> order(triangle_count_);
+    std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+    for (std::size_t k = 0; k < triangle_count_; ++k) {
+      order[fill[static_cast<std::size_t>(f_.triangle_faces[k])]++] = k;
+    }
+    const std::size_t per_corner = with_normals ? 2 : 1;
+    tess.triangulated_indices.reserve(3 * per_corner * triangle_count_);
+    for (std::size_t k : order) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        const Corner& corner = corners_[3 * k + c];
+        if (with_normals) {
+          tess.triangulated_indices.push_back(3 * corner.normal);
+        }
+        tess.triangulated_indices.push_back(3 * corner.point);
+      }
+    }
+    tess.faces.reserve(f_.face_count);
+    for (std::size_t face = 0; face < f_.face_count; ++face) {
+      TessFace record;
+      record.used_entities_flag = layout::kTriangle;
+      record.start_triangulated = static_cast<std::uint32_t>(3 * per_corner * first[face]);
+      record.sizes_triangulated = {per_face[face]};
+      tess.faces.push_back(std::move(record));
+    }
+    return tess;
+  }
+
+  struct VertexNormals {
+    bool several = false;
+    std::vector<std::uint32_t> normals;
+  };
+  struct Corner {
+    std::uint32_t point;
+    std::uint32_t normal;
+  };
+  static constexpr std::uint32_t kNoNormal = ~std::uint32_t{0};
+
+  const CompressedTessellationFields& f_;
+  std::size_t triangle_count_;
+  double angle_step_;
+  std::vector<Vec3> points_;
+  std::vector<Vec3> normals_;
+  std::vector<VertexNormals> vertex_normals_;
+  std::vector<std::uint32_t> face_normals_;
+  std::vector<Corner> corners_;
+  std::vector<Gate> open_;
+  std::unordered_set<std::uint64_t> closed_;
+  std::unordered_set<std::uint64_t> directed_;
+  std::size_t next_delta_ = 0, next_flag_ = 0, next_reference_ = 0;
+  std::size_t next_normal_bit_ = 0, next_angle_ = 0;
+};
+
+}  // namespace
+
+Expected<Tess3D> decode_compressed_mesh(const CompressedTessellationFields& fields) {
+  try {
+    return MeshDecoder(fields).run();
+  } catch (const Stop& s) {
+    return Error{s.reason};
+  }
+}
+
+}  // namespace prc

@@ -1,0 +1,221 @@
+#include "huffman_arrays.h"
+
+#include <algorithm>
+#include <string>
+
+namespace prc {
+namespace {
+
+// A Huffman payload: whole 32-bit words copied from the stream, read least significant bit of
+// each byte first; multi-bit numbers arrive least significant bit first.
+class PayloadBits {
+ public:
+  PayloadBits(std::vector<std::uint8_t> bytes, std::size_t bits, const BitReader& owner)
+      : bytes_(std::move(bytes)), bits_(bits), owner_(owner) {}
+
+  std::size_t bits_left() const { return bits_ - position_; }
+
+  unsigned bit() {
+    if (position_ >= bits_) {
+      owner_.fail("Huffman array runs past its data");
+    }
+    const unsigned value = (bytes_[position_ >> 3] >> (position_ & 7)) & 1u;
+    ++position_;
+    return value;
+  }
+
+  std::uint32_t number(unsigned width) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < width; ++i) {
+      value |= std::uint32_t{bit()} << i;
+    }
+    return value;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t bits_;
+  std::size_t position_ = 0;
+  const BitReader& owner_;
+};
+
+// The code tree rebuilt from the stored leaves; node 0 is the root.
+class CodeTree {
+ public:
+  explicit CodeTree(const BitReader& owner) : owner_(owner) { nodes_.emplace_back(); }
+
+  void add(std::uint32_t code, unsigned length, std::uint32_t value) {
+    std::uint32_t node = 0;
+    for (unsigned i = length; i-- > 0;) {  // the code's most significant bit is read first
+      if (nodes_[node].leaf) {
+        owner_.fail("Huffman code table is not a prefix code");
+      }
+      const unsigned branch = (code >> i) & 1u;
+      if (nodes_[node].child[branch] == 0) {
+        nodes_[node].child[branch] = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+      }
+      node = nodes_[node].child[branch];
+    }
+    if (nodes_[node].leaf || nodes_[node].child[0] != 0 || nodes_[node].child[1] != 0) {
+      owner_.fail("Huffman code table is not a prefix code");
+    }
+    nodes_[node].leaf = true;
+    nodes_[node].value = value;
+  }
+
+  bool root_is_leaf() const { return nodes_[0].leaf; }
+  std::uint32_t root_value() const { return nodes_[0].value; }
+
+  std::uint32_t decode(PayloadBits& payload) const {
+    std::uint32_t node = 0;
+    while (!nodes_[node].leaf) {
+      node = nodes_[node].child[payload.bit()];
+      if (node == 0) {
+        owner_.fail("invalid Huffman code");
+      }
+    }
+    return nodes_[node].value;
+  }
+
+ private:
+  struct Node {
+    std::uint32_t child[2] = {0, 0};
+    std::uint32_t value = 0;
+    bool leaf = false;
+  };
+  std::vector<Node> nodes_;
+  const BitReader& owner_;
+};
+
+std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_bits,
+                                                std::uint32_t words) {
+  std::vector<std::uint32_t> values;
+  if (words == 0) {
+    return values;
+  }
+  in.check_count(words, 32, "Huffman array size");
+  std::vector<std::uint8_t> bytes(std::size_t{words} * 4);
+  for (std::uint8_t& b : bytes) {
+    b = in.read_char();
+  }
+  const std::uint32_t last_bits = in.read_unsigned();
+  if (last_bits >= 32) {
+    in.fail("invalid Huffman array size");
+  }
+  const std::size_t bits = (std::size_t{words} - 1) * 32 + last_bits;
+  PayloadBits payload(std::move(bytes), bits, in);
+
+  const std::uint32_t leaves = payload.number(element_bits + 1);
+  if (leaves == 0) {
+    return values;
+  }
+  const unsigned length_bits = payload.number(8);
+  if (length_bits > 8) {  // a code length above 255 bits is meaningless
+    in.fail("invalid Huffman code length size");
+  }
+  if (std::uint64_t{leaves} * (element_bits + length_bits) > payload.bits_left()) {
+    in.fail("Huffman leaf count exceeds its data");
+  }
+  CodeTree tree(in);
+  for (std::uint32_t i = 0; i < leaves; ++i) {
+    const std::uint32_t value = payload.number(element_bits);
+    const unsigned length = payload.number(length_bits);
+    if (length > 32) {
+      in.fail("invalid Huffman code length");
+    }
+    tree.add(payload.number(length), length, value);
+  }
+  const std::uint32_t count = payload.number(32);
+  if (tree.root_is_leaf()) {
+    // One value, coded with no bits: the count is still bounded by what is left.
+    in.check_count(count, 1, "Huffman element count");
+    values.assign(count, tree.root_value());
+    return values;
+  }
+  if (count > payload.bits_left()) {
+    in.fail("Huffman element count exceeds its data");
+  }
+  values.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    values.push_back(tree.decode(payload));
+  }
+  return values;
+}
+
+std::int32_t read_sign_magnitude(BitReader& in, std::int32_t bits) {
+  if (bits < 0 || bits > 32) {
+    in.fail("invalid bit count " + std::to_string(bits));
+  }
+  if (bits == 0) {
+    return 0;
+  }
+  const bool negative = in.read_bit();
+  const std::uint32_t magnitude = bits > 1 ? in.read_bits(static_cast<unsigned>(bits - 1)) : 0;
+  const std::int64_t value = negative ? -std::int64_t{magnitude} : std::int64_t{magnitude};
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t six_bit_signed(std::uint32_t raw) {
+  raw &= 0x3F;
+  return (raw & 0x20) ? static_cast<std::int32_t>(raw) - 64 : static_cast<std::int32_t>(raw);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> read_coded_array(BitReader& in, unsigned element_bits,
+                                            CompressedFlag flag) {
+  const bool compressed =
+      flag == CompressedFlag::kStored ? in.read_bit() : flag == CompressedFlag::kImpliedTrue;
+  const std::uint32_t size = in.read_unsigned();
+  if (compressed) {
+    return read_huffman_payload(in, element_bits, size);
+  }
+  const bool shorts = element_bits > 8;
+  in.check_count(size, shorts ? 16 : 8, "array size");
+  std::vector<std::uint32_t> values;
+  values.reserve(size);
+  for (std::uint32_t i = 0; i < size; ++i) {
+    values.push_back(shorts ? in.read_unsigned_short() : in.read_char());
+  }
+  return values;
+}
+
+std::vector<std::int32_t> read_compressed_integer_array(BitReader& in) {
+  const std::vector<std::uint32_t> widths = read_coded_array(in, 6, CompressedFlag::kStored);
+  std::vector<std::int32_t> values;
+  values.reserve(widths.size());
+  for (std::uint32_t width : widths) {
+    values.push_back(read_sign_magnitude(in, static_cast<std::int32_t>(width)));
+  }
+  return values;
+}
+
+std::vector<std::int64_t> read_compressed_index_array(BitReader& in, CompressedFlag flag) {
+  const std::vector<std::uint32_t> deltas = read_coded_array(in, 6, flag);
+  std::vector<std::int64_t> values;
+  values.reserve(deltas.size());
+  std::int32_t width = 0;
+  std::int64_t previous = 0;
+  for (std::uint32_t delta : deltas) {
+    width += six_bit_signed(delta);
+    previous += read_sign_magnitude(in, width);
+    if (previous < INT32_MIN || previous > INT32_MAX) {
+      in.fail("index out of range");
+    }
+    values.push_back(previous);
+  }
+  return values;
+}
+
+std::vector<std::uint8_t> read_bools(BitReader& in, std::uint64_t count, const char* what) {
+  in.check_count(count, 1, what);
+  std::vector<std::uint8_t> values;
+  values.reserve(count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    values.push_back(in.read_bit() ? 1 : 0);
+  }
+  return values;
+}
+
+}  // namespace prc
