@@ -1,6 +1,5 @@
 // The two informational commands: the About box and the help file.
-#ifndef MARLIN_PLUGIN_SHELL_ABOUTHELP_H
-#define MARLIN_PLUGIN_SHELL_ABOUTHELP_H
+#pragma once
 
 #include <string>
 
@@ -17,5 +16,3 @@ void ShowHelp();
 // The help file's path for a module path: everything up to and including the module path's
 // last directory separator, then "Marlin.chm". Empty when the path cannot be split.
 std::string HelpPathForModule(const char* modulePath);
-
-#endif  // MARLIN_PLUGIN_SHELL_ABOUTHELP_H

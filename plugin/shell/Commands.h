@@ -1,7 +1,6 @@
 // The plug-in's user interface inside the host: the initialisation callback that builds it
 // and the procedures behind its elements.
-#ifndef MARLIN_PLUGIN_SHELL_COMMANDS_H
-#define MARLIN_PLUGIN_SHELL_COMMANDS_H
+#pragma once
 
 #include "HostInterface.h"
 
@@ -15,5 +14,3 @@ ACCB1 void ACCB2 ShowHelpCommand(void* clientData);
 ACCB1 void ACCB2 ShowAboutCommand(void* clientData);
 // The button and the plug-in menu's items are enabled at all times.
 ACCB1 ASBool ACCB2 AlwaysEnabled(void* clientData);
-
-#endif  // MARLIN_PLUGIN_SHELL_COMMANDS_H

@@ -1,7 +1,6 @@
 // The host's interface as the shell sees it: the Acrobat plug-in headers, and the plug-in's
 // own handles that every part of the shell reads.
-#ifndef MARLIN_PLUGIN_SHELL_HOSTINTERFACE_H
-#define MARLIN_PLUGIN_SHELL_HOSTINTERFACE_H
+#pragma once
 
 #include <windows.h>
 
@@ -10,5 +9,3 @@
 // The plug-in module's instance handle, from PlugInMain's Windows data; resources are loaded
 // from it.
 extern HINSTANCE gHINSTANCE;
-
-#endif  // MARLIN_PLUGIN_SHELL_HOSTINTERFACE_H

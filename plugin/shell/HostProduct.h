@@ -1,7 +1,6 @@
 // Which host the plug-in runs in, the gate that keeps the export to Acrobat 9, and the
 // product title shown in the About box.
-#ifndef MARLIN_PLUGIN_SHELL_HOSTPRODUCT_H
-#define MARLIN_PLUGIN_SHELL_HOSTPRODUCT_H
+#pragma once
 
 #include <array>
 #include <cstddef>
@@ -26,5 +25,3 @@ int CheckHostProduct(int requiredIndex);
 
 // Rewrites ProductTitle: "Marlin for <host product> version 1.0".
 void BuildProductTitle();
-
-#endif  // MARLIN_PLUGIN_SHELL_HOSTPRODUCT_H

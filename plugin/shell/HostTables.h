@@ -1,8 +1,7 @@
 // The import of the host's function tables: the request list, the fallback versions and the
 // import of one table. The table handles and versions themselves are the globals that the
 // Acrobat interface declares (gCoreHFT, gCoreVersion, ...), defined by sdk_acrobat_plugin.
-#ifndef MARLIN_PLUGIN_SHELL_HOSTTABLES_H
-#define MARLIN_PLUGIN_SHELL_HOSTTABLES_H
+#pragma once
 
 #include <array>
 
@@ -29,5 +28,3 @@ extern const std::array<ASUns32, 7> HostTableFallbackVersions;
 // True when a table was found.
 ASBool RequestHostTable(const char* name, ASUns32 requiredVersion, ASUns32* resultingVersion,
                         HFT* table);
-
-#endif  // MARLIN_PLUGIN_SHELL_HOSTTABLES_H

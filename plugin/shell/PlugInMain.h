@@ -1,6 +1,5 @@
 // The plug-in's entry point and its part of the start-up protocol with the host.
-#ifndef MARLIN_PLUGIN_SHELL_PLUGINMAIN_H
-#define MARLIN_PLUGIN_SHELL_PLUGINMAIN_H
+#pragma once
 
 #include "HostInterface.h"
 
@@ -19,5 +18,3 @@ ACCB1 ASBool ACCB2 HostHandshake(ASUns32 handshakeVersion, void* handshakeData);
 ACCB1 ASBool ACCB2 ExportTables(void);
 ACCB1 ASBool ACCB2 ImportReplaceAndRegister(void);
 ACCB1 ASBool ACCB2 UnloadPlugin(void);
-
-#endif  // MARLIN_PLUGIN_SHELL_PLUGINMAIN_H

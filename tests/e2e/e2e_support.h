@@ -1,6 +1,5 @@
 // Running the installed program as a user does, and judging what it wrote.
-#ifndef MARLIN_TESTS_E2E_E2E_SUPPORT_H
-#define MARLIN_TESTS_E2E_E2E_SUPPORT_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -70,5 +69,3 @@ class ExportTest : public ::testing::Test {
 };
 
 }  // namespace marlin::e2e
-
-#endif  // MARLIN_TESTS_E2E_E2E_SUPPORT_H

@@ -1,7 +1,6 @@
 // Small PDF documents for the export's edge cases: pages of 3D annotations whose /3DD are
 // streams with the given data.
-#ifndef MARLIN_TESTS_E2E_PDF_BUILDER_H
-#define MARLIN_TESTS_E2E_PDF_BUILDER_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -23,5 +22,3 @@ std::string MakePdf(const std::vector<PdfPage>& pages);
 std::string MakeSharedStreamPdf(const Stream3D& stream, int annotations);
 
 }  // namespace marlin::e2e
-
-#endif  // MARLIN_TESTS_E2E_PDF_BUILDER_H

@@ -1,7 +1,6 @@
 // What the export must give for a PRC file, taken straight from the PRC reader: no plug-in,
 // no 3D library entry points, no writer on the way.
-#ifndef MARLIN_TESTS_E2E_PRC_MESHES_H
-#define MARLIN_TESTS_E2E_PRC_MESHES_H
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -24,5 +23,3 @@ std::vector<ExpectedMesh> TessellationsOfFile(const std::filesystem::path& file,
                                               std::string& error);
 
 }  // namespace marlin::e2e
-
-#endif  // MARLIN_TESTS_E2E_PRC_MESHES_H

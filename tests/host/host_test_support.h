@@ -1,7 +1,6 @@
 // A host installed in the test process, with the plug-in's table globals pointing at its
 // tables, so tests call it exactly as a plug-in does.
-#ifndef MARLIN_TESTS_HOST_HOST_TEST_SUPPORT_H
-#define MARLIN_TESTS_HOST_HOST_TEST_SUPPORT_H
+#pragma once
 
 #include <memory>
 #include <optional>
@@ -42,5 +41,3 @@ ReadResult ReadAllFiltered(CosObj stream);
 std::vector<CosObj> ThreeDStreams();
 
 }  // namespace marlin::host::testing
-
-#endif  // MARLIN_TESTS_HOST_HOST_TEST_SUPPORT_H

@@ -1,6 +1,5 @@
 // Runs a program as a user would from a shell, and keeps what it printed and its exit status.
-#ifndef MARLIN_TESTS_HOST_RUN_PROGRAM_H
-#define MARLIN_TESTS_HOST_RUN_PROGRAM_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -19,5 +18,3 @@ ProgramRun RunProgram(const std::vector<std::string>& args,
                       const std::vector<std::string>& extra_env = {});
 
 }  // namespace marlin::host::testing
-
-#endif  // MARLIN_TESTS_HOST_RUN_PROGRAM_H

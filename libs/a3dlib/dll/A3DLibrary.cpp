@@ -1,7 +1,5 @@
 // A3DLIB.dll: the Acrobat 3D Library's entry points over Marlin's PRC reader. Every entry
 // point has C linkage, catches everything, and answers with a status.
-#include <io.h>
-
 #include <A3DSDKIncludes.h>
 
 #include <cstdio>
@@ -16,6 +14,9 @@
 #include "LoadedModel.h"
 #include "prc/occurrences.h"
 #include "prc/reader.h"
+
+// Last: off Windows it redirects fopen and getenv to the Windows-behaving runtime.
+#include <io.h>
 
 #define A3DLIB_API extern "C" __attribute__((visibility("default")))
 

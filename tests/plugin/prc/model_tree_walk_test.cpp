@@ -370,6 +370,20 @@ TEST_F(WalkTest, CyclesAndRunawayNestingFailTheFile) {
   EXPECT_EQ(LastError(), "Invalid product occurence tree [Too deeply nested]");
   ExpectEverythingReleased();
 
+  // Prototype links count towards the depth like children do.
+  SetUp();
+  Occurrence* instance = Occ();
+  current = instance;
+  for (int depth = 0; depth < kMaxTreeDepth + 10; ++depth) {
+    current->prototype = Occ();
+    current = current->prototype;
+  }
+  current->part = PartOf({MarkedItem(1)});
+  ModelOf({instance});
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid product occurence tree [Too deeply nested]");
+  ExpectEverythingReleased();
+
   // The same occurrence twice side by side is not a cycle.
   SetUp();
   Occurrence* shared = Occ(PartOf({MarkedItem(1)}));

@@ -2,8 +2,7 @@
 // tables (and empty tables under the other names) at versions each test chooses, and records
 // what the plug-in asked for and built: tables requested, callbacks, menus, items, the tool
 // bar and the alerts.
-#ifndef MARLIN_TESTS_SHELL_FAKEHOST_H
-#define MARLIN_TESTS_SHELL_FAKEHOST_H
+#pragma once
 
 #include <windows.h>
 
@@ -140,5 +139,3 @@ bool IsEnabled(const FakeItem& item);
 bool IsEnabled(const FakeButton& button);
 
 }  // namespace marlin::test
-
-#endif  // MARLIN_TESTS_SHELL_FAKEHOST_H

@@ -1,6 +1,5 @@
 // The shell linked into the test itself, started by a fresh FakeHost for each use.
-#ifndef MARLIN_TESTS_SHELL_SHELLFIXTURE_H
-#define MARLIN_TESTS_SHELL_SHELLFIXTURE_H
+#pragma once
 
 #include "FakeHost.h"
 
@@ -18,5 +17,3 @@ class ShellHost : public FakeHost {
 };
 
 }  // namespace marlin::test
-
-#endif  // MARLIN_TESTS_SHELL_SHELLFIXTURE_H
