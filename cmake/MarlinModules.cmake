@@ -9,11 +9,22 @@ function(marlin_add_module target file_name)
   # The soname is the file name, so a module linked against this one imports it by name.
   add_library(${target} SHARED ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${ext})
+  # A DLL is a runtime output: on Windows the library directory does not apply to it.
   if(ARG_OUTPUT_DIRECTORY)
-    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
+    set_target_properties(${target} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+      RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
   endif()
   # No undefined symbols: a DLL resolves everything at link time too.
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(WIN32)
+    # Only what the sources mark __declspec(dllexport) is exported; the linker would otherwise
+    # export every global symbol of a module that marks none. Modules may share a file name
+    # (a test's own A3DLIB.dll), so each import library has a folder of its own.
+    target_link_options(${target} PRIVATE -Wl,--exclude-all-symbols)
+    set_target_properties(${target} PROPERTIES
+      ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/${target})
+  endif()
 endfunction()
 
 # marlin_add_subdirs(<dir>...): adds each listed folder that has a CMakeLists.txt.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Marlin need.
 # Idempotent: installs only what is missing. Run as root (or with sudo available).
+# Usage: scripts/install-deps.sh [--windows]   (--windows: also the cross-build to Windows:
+# mingw-w64, zlib for mingw, GoogleTest's sources and wine to run the 64-bit tests)
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,13 @@ packages=(
   fp-utils
   dpkg-dev man-db
 )
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
+    libz-mingw-w64-dev googletest
+    wine wine64
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
-#include <shellapi.h>
+// <windows.h> comes first: the Windows headers after it build on its declarations.
 #include <windows.h>
 
 #include <MRVGUIUtils.h>
 #include <afxwin.h>
+#include <shellapi.h>
 
 #include "AboutHelp.h"
 #include "HostInterface.h"

@@ -18,7 +18,12 @@
 // Last: off Windows it redirects fopen and getenv to the Windows-behaving runtime.
 #include <io.h>
 
+// The entry points are the module's only exports, by their undecorated C names.
+#if defined(_WIN32)
+#define A3DLIB_API extern "C" __declspec(dllexport)
+#else
 #define A3DLIB_API extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

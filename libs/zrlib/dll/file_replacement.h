@@ -11,12 +11,14 @@ namespace zrlib {
 // Writes a new file through `write` into a temporary file beside `target` (same directory,
 // unique name), flushes it to the disk and only then renames it over `target`, so that
 // `target` either keeps its old content or has the complete new one, never anything between.
-// A target that is a symbolic link is written through: the file it points to is replaced.
-// An existing target keeps its permissions (and, where allowed, its owner); one this process
-// may not write, or one that is not a regular file (a directory, a device), is refused. A target
-// that did not exist when the writing started is never replaced: if a file of that name appears
-// meanwhile, it is left as it is and the writing fails. SIGINT, SIGTERM and SIGHUP during the
-// writing delete the temporary file.
+// Off Windows a target that is a symbolic link is written through (the file it points to is
+// replaced), and an existing target keeps its permissions (and, where allowed, its owner); one
+// this process may not write, or one that is not a regular file (a directory, a device), is
+// refused; SIGINT, SIGTERM and SIGHUP during the writing delete the temporary file. On Windows
+// the new file is moved over the target with MoveFileExA (replace, write through); a directory
+// or a read-only target is refused. Everywhere, a target that did not exist when the writing
+// started is never replaced: if a file of that name appears meanwhile, it is left as it is and
+// the writing fails.
 //
 // Returns nullopt once `target` holds the new content, or why not in plain words
 // ("No space left on device"); on failure the temporary file is gone.

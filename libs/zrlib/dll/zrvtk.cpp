@@ -72,9 +72,12 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, i
 
 }  // namespace
 
-int ZRVTK::GetMarlinOptions(int& option, const HWND* /*parent*/) {
+int ZRVTK::GetMarlinOptions(int& option, const HWND* parent) {
   try {
-    return zrlib::AskOutputOptions(option) == zrlib::OptionsAnswer::kChosen ? 1 : 0;
+    return zrlib::AskOutputOptions(option, parent != nullptr ? *parent : nullptr) ==
+                   zrlib::OptionsAnswer::kChosen
+               ? 1
+               : 0;
   } catch (const std::exception& e) {
     RecordFailure({"Unable to show the VTK output options: ", e.what()});
   } catch (...) {

@@ -40,8 +40,9 @@ class ZRLIB_API ZRVTK {
   // choices "ASCII" and "BINARY" (the choice's index is the option value), preselecting the
   // incoming value (BINARY when it is neither). Non-zero: the user chose, and `option` holds
   // the choice. 0: the user cancelled (or the dialog failed, see GetError); `option` is left
-  // as it was. Without a desktop service (no user to ask) the incoming value is kept and the
-  // result is non-zero. `parent` may be null; it is not used.
+  // as it was. On Windows the dialog is the module's own resource, owned by *parent when
+  // `parent` is given. Off Windows the desktop service of the platform layer asks; without one
+  // (no user to ask) the incoming value is kept and the result is non-zero.
   static int GetMarlinOptions(int& option, const HWND* parent);
 
   // Writes the meshes to `path`, replacing any file there only once the new one is complete:

@@ -1,7 +1,11 @@
 // A stand-in A3DLIB.dll whose versions, statuses and model each test sets. It counts every
 // Get and its release, and notes calls that break the library's contract (a wrong record
 // size, a release without a Get, a call outside initialisation).
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -10,7 +14,11 @@
 
 #include "FakeA3DModel.h"
 
+#if defined(_WIN32)
+#define FAKE_A3D_API extern "C" __declspec(dllexport)
+#else
 #define FAKE_A3D_API extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -18,7 +26,14 @@ using namespace fake_a3d;
 
 State* TheState() {
   using StateProc = State* (*)();
+  // The test program exports its state; the library finds it in the process.
+#if defined(_WIN32)
+  // (through void (*)(), the one function type GCC lets any other be cast from)
+  static StateProc proc = reinterpret_cast<StateProc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA(nullptr), "FakeA3DState")));
+#else
   static StateProc proc = reinterpret_cast<StateProc>(dlsym(RTLD_DEFAULT, "FakeA3DState"));
+#endif
   return proc ? proc() : nullptr;
 }
 

@@ -155,9 +155,12 @@ TEST(FileLayoutTest, WriteFileWritesTheSameBytesAndNothingOnFailure) {
   std::filesystem::create_directories(dir);
   const Model model = AssemblySample();
   model.WriteFile(dir / "assembly.prc");
-  std::ifstream in(dir / "assembly.prc", std::ios::binary);
-  const std::vector<uint8_t> written{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(written, model.Write());
+  {
+    // Closed before the folder is removed: Windows removes no file that is still open.
+    std::ifstream in(dir / "assembly.prc", std::ios::binary);
+    const std::vector<uint8_t> written{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(written, model.Write());
+  }
   EXPECT_THROW(model.WriteFile(dir / "missing" / "x.prc"), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
   std::filesystem::remove_all(dir);
