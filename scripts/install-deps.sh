@@ -7,11 +7,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  zlib1g-dev libdeflate-dev libqpdf-dev qpdf
+  zlib1g-dev libdeflate-dev libqpdf-dev qpdf libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-vtk9
   fp-utils
+  dpkg-dev man-db
 )
 if [ "${1:-}" = "--windows" ]; then
   packages+=(

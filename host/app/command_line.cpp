@@ -1,10 +1,92 @@
 #include "command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
-#include <limits>
+#include <cstdio>
+#include <string_view>
+
+#include "exit_status.h"
+#include "marlin_version.h"
 
 namespace marlin::host {
 namespace {
+
+constexpr char kExitStatusText[] =
+    "Exit status:\n"
+    "  0  the command did its job (export: every file was written)\n"
+    "  1  the export failed or was cancelled, or nothing was written\n"
+    "  2  wrong command line\n"
+    "  3  the plug-in cannot be loaded or refused to start\n"
+    "  4  a document cannot be opened (missing, damaged, wrong or missing password)\n"
+    "With several inputs: 0 when every file was written, otherwise the status of the first\n"
+    "input that failed.\n";
+
+void AddUserOptions(CLI::App& app, Options& options) {
+  app.add_option_function<std::string>(
+         "--host-version",
+         [&options](const std::string& text) {
+           if (!ParseVersion(text, options.version_major, options.version_minor)) {
+             throw CLI::ValidationError("--host-version", "needs MAJOR.MINOR, for instance 9.0");
+           }
+         },
+         "the viewer version the host reports to the plug-in (default 9.0)")
+      ->type_name("MAJOR.MINOR");
+
+  CLI::App* exporter = app.add_subcommand(
+      "export",
+      "export the 3D models of each PDF to a VTK file (default: the PDF's name with "
+      ".vtk, beside it)");
+  exporter->add_option("inputs", options.inputs, "the PDF documents")->type_name("IN.pdf");
+  exporter->add_option("-o,--output", options.output, "the VTK file to write (one input only)")
+      ->type_name("OUT.vtk");
+  exporter
+      ->add_option("--output-dir", options.output_dir,
+                   "write each input to DIR/NAME.vtk (DIR must exist)")
+      ->type_name("DIR");
+  exporter->add_flag("--force", options.force, "replace existing files");
+  exporter->add_flag("--ascii", options.ascii, "write ASCII instead of BINARY");
+  exporter->add_option("--password", options.password, "open encrypted documents with P")
+      ->type_name("P");
+  exporter->add_flag("-q,--quiet", options.quiet, "no progress line");
+  app.add_flag_callback(
+      "--no-input", [&options] { options.interactive = false; },
+      "never ask on the terminal; what is not given takes its default");
+
+  app.add_subcommand("menus", "show the menus, items and tool bar button the plug-in set up");
+  app.add_subcommand("about", "show the plug-in's About box");
+  app.add_subcommand("help", "open the plug-in's help file");
+}
+
+Command CommandNamed(const std::string& name) {
+  if (name == "export")
+    return Command::kExport;
+  if (name == "menus")
+    return Command::kMenus;
+  if (name == "about")
+    return Command::kAbout;
+  if (name == "help")
+    return Command::kHelp;
+  if (name == "pick")
+    return Command::kPick;
+  return Command::kNone;
+}
+
+// What CLI11 cannot say: the rules between the export's options.
+std::string CheckExport(const Options& options) {
+  if (options.inputs.empty()) {
+    return "export needs at least one PDF file: marlin export IN.pdf [-o OUT.vtk]";
+  }
+  if (options.output && options.output_dir) {
+    return "-o and --output-dir cannot be given together";
+  }
+  if (options.output && options.inputs.size() > 1) {
+    return "-o names the file of one input; for several, give --output-dir DIR";
+  }
+  return {};
+}
+
+}  // namespace
 
 bool ParseNumber(const std::string& text, unsigned long long& value) {
   std::string_view digits = text;
@@ -19,54 +101,6 @@ bool ParseNumber(const std::string& text, unsigned long long& value) {
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   return error == std::errc() && end == digits.data() + digits.size();
 }
-
-bool ParseTableVersion(const std::string& text, ASVersion& version) {
-  unsigned long long value = 0;
-  if (!ParseNumber(text, value) || value > std::numeric_limits<ASVersion>::max()) {
-    return false;
-  }
-  version = static_cast<ASVersion>(value);
-  return true;
-}
-
-TableSwitch& SwitchFor(Options& options, const std::string& name) {
-  for (auto& entry : options.tables) {
-    if (entry.name == name) {
-      return entry;
-    }
-  }
-  options.tables.push_back(TableSwitch{name, {}, std::nullopt, false});
-  return options.tables.back();
-}
-
-// "NAME=V[,V...]"
-bool ParseTableAssignment(const std::string& text, std::string& name,
-                          std::vector<ASVersion>& versions) {
-  const auto equals = text.find('=');
-  if (equals == std::string::npos || equals == 0) {
-    return false;
-  }
-  name = text.substr(0, equals);
-  std::string rest = text.substr(equals + 1);
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    const auto comma = rest.find(',', start);
-    const std::string item =
-        rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    ASVersion version = 0;
-    if (!ParseTableVersion(item, version)) {
-      return false;
-    }
-    versions.push_back(version);
-    if (comma == std::string::npos) {
-      break;
-    }
-    start = comma + 1;
-  }
-  return !versions.empty();
-}
-
-}  // namespace
 
 bool ParseVersion(const std::string& text, int& major, int& minor) {
   const auto dot = text.find('.');
@@ -83,181 +117,66 @@ bool ParseVersion(const std::string& text, int& major, int& minor) {
   return true;
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const ExtraSwitches& extra) {
   ParseResult result;
   Options& options = result.options;
-  std::vector<std::string> positional;
-  auto fail = [&](std::string message) {
-    result.error = std::move(message);
+  CLI::App app(
+      "Exports the 3D models of PDF documents to VTK files, through the Marlin plug-in\n"
+      "(Marlin.api) running inside a host that serves it the Acrobat interface.\n\n"
+      "  marlin export IN.pdf [-o OUT.vtk] [--force] [--ascii] [--password P] [--quiet]\n"
+      "  marlin export IN.pdf... --output-dir DIR [--force] [--ascii] [--password P]\n"
+      "  marlin menus | about | help\n\n"
+      "marlin COMMAND --help shows the options of a command.\n",
+      "marlin");
+  app.set_version_flag("--version", std::string("marlin ") + kMarlinVersion);
+  app.require_subcommand(1);
+  // Options of the program may follow the command's.
+  app.fallthrough();
+  app.footer(kExitStatusText);
+  AddUserOptions(app, options);
+  if (extra) {
+    extra(app, options);
+  }
+  auto usage_error = [&](const std::string& message) {
+    std::fprintf(stderr, "marlin: %s\nRun marlin --help for the commands and options.\n",
+                 message.c_str());
+    result.exit_status = kExitUsage;
     return result;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string text;
-    if (arg == "--help" || arg == "-h") {
-      options.show_help = true;
-    } else if (arg == "--version") {
-      options.show_version = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (!value(text))
-        return fail(arg + " needs a file name");
-      options.output = text;
-    } else if (arg == "--force") {
-      options.force = true;
-    } else if (arg == "--ascii") {
-      options.ascii = true;
-    } else if (arg == "--password") {
-      if (!value(text))
-        return fail("--password needs a password");
-      options.password = text;
-    } else if (arg == "--host-version") {
-      if (!value(text) || !ParseVersion(text, options.version_major, options.version_minor)) {
-        return fail("--host-version needs MAJOR.MINOR, for instance 9.0");
-      }
-    } else if (arg == "--plugin") {
-      if (!value(text))
-        return fail("--plugin needs a file");
-      options.plugin_path = text;
-    } else if (arg == "--handshake-version") {
-      ASVersion version = 0;
-      if (!value(text) || !ParseTableVersion(text, version)) {
-        return fail("--handshake-version needs a number, for instance 0x20000");
-      }
-      options.handshake_version = version;
-    } else if (arg == "--serve-table") {
-      std::string name;
-      std::vector<ASVersion> versions;
-      if (!value(text) || !ParseTableAssignment(text, name, versions)) {
-        return fail("--serve-table needs NAME=VERSION[,VERSION...]");
-      }
-      SwitchFor(options, name).serve_only_at = versions;
-    } else if (arg == "--report-version") {
-      std::string name;
-      std::vector<ASVersion> versions;
-      if (!value(text) || !ParseTableAssignment(text, name, versions) || versions.size() != 1) {
-        return fail("--report-version needs NAME=VERSION");
-      }
-      SwitchFor(options, name).report = versions.front();
-    } else if (arg == "--no-table") {
-      if (!value(text))
-        return fail("--no-table needs a table name");
-      SwitchFor(options, text).withdraw = true;
-    } else if (arg == "--fail-menu-new") {
-      if (!value(text))
-        return fail("--fail-menu-new needs a menu name or *");
-      if (text == "*") {
-        options.ui_faults.fail_every_menu_new = true;
-      } else {
-        options.ui_faults.fail_menu_new.insert(text);
-      }
-    } else if (arg == "--fail-menu-item") {
-      if (!value(text))
-        return fail("--fail-menu-item needs an item name");
-      options.ui_faults.fail_menu_item_new.insert(text);
-    } else if (arg == "--no-host-menu") {
-      if (!value(text))
-        return fail("--no-host-menu needs a menu name");
-      options.ui_faults.missing_menus.insert(text);
-    } else if (arg == "--no-tool-button") {
-      if (!value(text))
-        return fail("--no-tool-button needs a button name");
-      options.ui_faults.missing_buttons.insert(text);
-    } else if (arg == "--cancel-save") {
-      options.cancel_save = true;
-    } else if (arg == "--cancel-options") {
-      options.cancel_options = true;
-    } else if (arg == "--no-input") {
-      options.interactive = false;
-    } else if (arg == "--temp-dir") {
-      if (!value(text))
-        return fail("--temp-dir needs a directory");
-      options.temp_dir = text;
-    } else if (arg == "--stream-memory-limit") {
-      unsigned long long limit = 0;
-      if (!value(text) || !ParseNumber(text, limit)) {
-        return fail("--stream-memory-limit needs a number of bytes");
-      }
-      options.stream_memory_limit = static_cast<std::size_t>(limit);
-    } else if (arg == "--open") {
-      if (!value(text))
-        return fail("--open needs a PDF file");
-      options.input = text;
-    } else if (arg == "--trace") {
-      options.trace = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return fail("unknown option " + arg);
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (options.show_help || options.show_version) {
+  try {
+    // CLI11 takes the arguments in reverse order.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    result.exit_status = kExitOk;
     return result;
-  }
-  if (positional.empty()) {
-    return fail("no command given");
-  }
-  const std::string& command = positional.front();
-  if (command == "menus") {
-    options.command = Command::kMenus;
-  } else if (command == "about") {
-    options.command = Command::kAbout;
-  } else if (command == "help") {
-    options.command = Command::kHelp;
-  } else if (command == "export") {
-    options.command = Command::kExport;
-    if (positional.size() != 2) {
-      return fail("export needs one PDF file: marlin export IN.pdf [-o OUT.vtk]");
-    }
-    options.input = positional[1];
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    result.exit_status = kExitOk;
     return result;
-  } else if (command == "pick") {
-    options.command = Command::kPick;
-    options.picks.assign(positional.begin() + 1, positional.end());
-    if (options.picks.empty()) {
-      return fail("pick needs the names of the items or buttons to pick");
+  } catch (const CLI::RequiredError& error) {
+    if (!app.get_subcommands().empty()) {
+      return usage_error(error.what());
     }
-    return result;
-  } else {
-    return fail("unknown command " + command);
+    // An unknown option before the command takes the command with it.
+    std::string unexpected;
+    for (const std::string& arg : app.remaining()) {
+      unexpected += " " + arg;
+    }
+    return usage_error(unexpected.empty() ? "no command given"
+                                          : "unknown option or command:" + unexpected);
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
   }
-  if (positional.size() != 1) {
-    return fail("the command " + command + " takes no arguments");
+  const auto commands = app.get_subcommands();
+  options.command = CommandNamed(commands.front()->get_name());
+  if (options.command == Command::kExport) {
+    if (std::string problem = CheckExport(options); !problem.empty()) {
+      return usage_error(problem);
+    }
   }
   return result;
-}
-
-std::string UsageText() {
-  return "Usage: marlin [--host-version MAJOR.MINOR] COMMAND\n"
-         "\n"
-         "Runs the Marlin plug-in (plug_ins/Marlin.api beside this program) inside a host that\n"
-         "serves it the Acrobat interface.\n"
-         "\n"
-         "Commands:\n"
-         "  menus                 show the menu bar, the plug-in's menu and items, the host-menu\n"
-         "                        entries and the tool bar button as the plug-in left them\n"
-         "  about                 show the plug-in's About box\n"
-         "  help                  open the plug-in's help file\n"
-         "  export IN.pdf [-o OUT.vtk] [--force] [--ascii] [--password P]\n"
-         "                        export the 3D models of IN.pdf to a VTK file (default: IN's\n"
-         "                        name with .vtk); --force replaces an existing file, --ascii\n"
-         "                        writes ASCII instead of BINARY, --password opens an encrypted\n"
-         "                        document\n"
-         "\n"
-         "Options:\n"
-         "  --host-version MAJOR.MINOR  the viewer version the host reports (default 9.0)\n"
-         "  --help                      show this text\n"
-         "  --version                   show the version\n"
-         "\n"
-         "Exit status: 0 when the command did its job (for export: the file was written),\n"
-         "1 when it failed or was cancelled, 2 for a wrong command line, 3 when the plug-in\n"
-         "cannot be loaded or refused to start, 4 when the document cannot be opened.\n";
 }
 
 }  // namespace marlin::host

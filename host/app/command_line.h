@@ -1,14 +1,20 @@
-// The command line of `marlin`.
+// The command line of `marlin`, on CLI11. The installed program has the user's options only;
+// a test host adds its switches through ExtraSwitches (host/testing).
 #ifndef MARLIN_HOST_APP_COMMAND_LINE_H
 #define MARLIN_HOST_APP_COMMAND_LINE_H
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CoreExpT.h"
 #include "user_interface.h"
+
+namespace CLI {
+class App;
+}
 
 namespace marlin::host {
 
@@ -23,47 +29,52 @@ struct TableSwitch {
 
 struct Options {
   Command command = Command::kNone;
-  bool show_help = false;
-  bool show_version = false;
 
   // export
-  std::string input;
-  std::optional<std::string> output;
+  std::vector<std::string> inputs;
+  std::optional<std::string> output;      // -o: one input only
+  std::optional<std::string> output_dir;  // --output-dir
   bool force = false;
   bool ascii = false;
   std::optional<std::string> password;
+  bool quiet = false;            // no progress line
+  int progress_delay_ms = 1000;  // the progress line appears after this long
 
   // pick (for tests of the plug-in's elements): item or button names in order; --open IN.pdf
-  // makes a document active first (input), otherwise none is open.
+  // makes a document active first (inputs), otherwise none is open.
   std::vector<std::string> picks;
 
   int version_major = 9;
   int version_minor = 0;
+  bool interactive = true;  // ask on a terminal when an answer is missing
 
-  // Switches for tests.
+  // Switches for tests (host/testing).
   std::optional<std::string> plugin_path;
   ASUns32 handshake_version = 0x00020000;
   std::vector<TableSwitch> tables;
   UserInterfaceFaults ui_faults;
   bool cancel_save = false;
   bool cancel_options = false;
-  bool interactive = true;  // ask on a terminal when an answer is missing
   std::optional<std::string> temp_dir;
   std::optional<std::size_t> stream_memory_limit;
   bool trace = false;
 };
 
+// Adds switches to the parser; they fill the same Options.
+using ExtraSwitches = std::function<void(CLI::App&, Options&)>;
+
 struct ParseResult {
   Options options;
-  std::string error;  // non-empty: the command line is wrong
+  int exit_status = -1;  // >= 0: stop with this status (help, version, wrong command line)
 };
 
-ParseResult ParseCommandLine(const std::vector<std::string>& args);
+// Parses the arguments (without the program name). Help, version and errors are printed here.
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const ExtraSwitches& extra = {});
 
 // "9.3" -> 9, 3.
 bool ParseVersion(const std::string& text, int& major, int& minor);
-
-std::string UsageText();
+// Decimal or 0x-prefixed hexadecimal.
+bool ParseNumber(const std::string& text, unsigned long long& value);
 
 }  // namespace marlin::host
 

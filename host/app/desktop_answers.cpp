@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "output_path.h"
+#include "progress_line.h"
 #include "stage_clock.h"
 
 extern char** environ;
@@ -87,6 +88,7 @@ CommandLineDesktop::CommandLineDesktop(DesktopAnswers answers, std::FILE* in, st
 }
 
 std::optional<std::string> CommandLineDesktop::AskLine(const std::string& question) {
+  ProgressPause pause;
   std::fprintf(out_, "%s", question.c_str());
   std::fflush(out_);
   std::string line;
@@ -203,6 +205,7 @@ std::optional<int> CommandLineDesktop::Choose(const std::string& title, const st
 }
 
 void CommandLineDesktop::ShowMessage(const std::string& title, const std::string& text) noexcept {
+  ProgressPause pause;
   ++record_.messages;
   std::fprintf(out_, "%s\n%s\n", title.c_str(), text.c_str());
   std::fflush(out_);

@@ -8,12 +8,17 @@
 #include <utility>
 
 #include "command_line.h"
+#include "content_survey.h"
 #include "desktop_answers.h"
+#include "export_plan.h"
 #include "host.h"
+#include "install_layout.h"
+#include "marlin_version.h"
 #include "menu_listing.h"
 #include "output_path.h"
 #include "plugin_session.h"
 #include "private_temp_dir.h"
+#include "progress_line.h"
 #include "stage_clock.h"
 #include "target_state.h"
 #include "vtk_summary.h"
@@ -61,24 +66,17 @@ bool ApplyTableSwitches(const Options& options, TableServer& tables) {
   return true;
 }
 
-// The input's name with ".vtk", beside it.
-std::string DefaultOutputFor(const std::string& input) {
-  fs::path path(input);
-  path.replace_extension(".vtk");
-  return path.string();
-}
-
-int OpenDocument(Host& host, const Options& options) {
+int OpenDocument(Host& host, const std::string& input, const Options& options) {
   std::error_code error;
-  const fs::file_status status = fs::status(options.input, error);
+  const fs::file_status status = fs::status(input, error);
   if (!fs::is_regular_file(status)) {
     const char* reason = !fs::exists(status)        ? "no such file"
                          : fs::is_directory(status) ? "it is a directory, not a PDF file"
                                                     : "it is not a regular file";
-    std::fprintf(stderr, "marlin: %s: %s\n", options.input.c_str(), reason);
+    std::fprintf(stderr, "marlin: %s: %s\n", input.c_str(), reason);
     return kExitDocument;
   }
-  OpenResult opened = Document::Open(options.input, options.password, host.NextDocumentSerial());
+  OpenResult opened = Document::Open(input, options.password, host.NextDocumentSerial());
   switch (opened.failure) {
     case OpenFailure::kNone:
       host.AddDocument(std::move(opened.document));
@@ -86,16 +84,15 @@ int OpenDocument(Host& host, const Options& options) {
     case OpenFailure::kNeedsPassword:
       std::fprintf(stderr,
                    "marlin: %s is encrypted and needs a password; give it with --password\n",
-                   options.input.c_str());
+                   input.c_str());
       return kExitDocument;
     case OpenFailure::kWrongPassword:
-      std::fprintf(stderr, "marlin: %s: the password is not correct\n", options.input.c_str());
+      std::fprintf(stderr, "marlin: %s: the password is not correct\n", input.c_str());
       return kExitDocument;
     case OpenFailure::kUnreadable:
       break;
   }
-  std::fprintf(stderr, "marlin: cannot open %s: %s\n", options.input.c_str(),
-               opened.message.c_str());
+  std::fprintf(stderr, "marlin: cannot open %s: %s\n", input.c_str(), opened.message.c_str());
   return kExitDocument;
 }
 
@@ -181,19 +178,58 @@ int Finish(const Host& host, int errors_before, bool ran) {
   return failed ? kExitFailed : kExitOk;
 }
 
-int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) {
+// Notes on stderr that say why an export came out as it did; the survey reads the document
+// again, so it runs only when there is something to explain.
+void PrintNotes(const std::string& input, const std::optional<std::string>& password,
+                bool empty_export, bool unsupported_tessellation) {
+  std::string error;
+  const std::optional<DocumentContents> contents = SurveyDocument(input, password, error);
+  if (!contents) {
+    return;
+  }
+  std::vector<std::string> notes;
+  if (empty_export) {
+    notes = EmptyExportNotes(*contents);
+  }
+  if (unsupported_tessellation) {
+    if (auto note = UnsupportedTessellationNote(*contents)) {
+      notes.push_back(*note);
+    }
+  }
+  for (const std::string& note : notes) {
+    std::fprintf(stderr, "marlin: note: %s: %s\n", input.c_str(), note.c_str());
+  }
+}
+
+bool AnyAlertSays(const std::vector<std::string>& alerts, std::size_t from, const char* text) {
+  for (std::size_t i = from; i < alerts.size(); ++i) {
+    if (alerts[i].find(text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
+              const std::string& input, const Options& options,
+              std::optional<ProgressLine>& progress) {
   bool repairs_noted = false;
   NoteRepairs(host, repairs_noted);
   const std::size_t alerts_before = host.alerts().size();
   StageClock::Instance().Mark("export picked");
   const bool ran = PickFirst(host, {"item:ADBE:Marlin_Export", "button:ADBE:Marlin"});
   StageClock::Instance().Mark("export returned");
+  progress.reset();  // off the terminal before anything is said
   const DesktopRecord& record = desktop.record();
   if (!ran) {
     return kExitFailed;
   }
   if (host.alerts().size() != alerts_before) {
-    return kExitFailed;  // the alert has said what failed
+    // The alert has said what failed; a note can say what the model holds.
+    if (AnyAlertSays(host.alerts(), alerts_before, "Unsupported tesselation type")) {
+      PrintNotes(input, options.password, false, true);
+    }
+    return kExitFailed;
   }
   NoteRepairs(host, repairs_noted);
   if (host.errors.unhandled_count() > errors_before) {
@@ -220,13 +256,20 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before) 
                 static_cast<unsigned long long>(summary->meshes),
                 static_cast<unsigned long long>(summary->points),
                 static_cast<unsigned long long>(summary->triangles), record.chosen_path->c_str());
+    std::fflush(stdout);
+    if (summary->triangles == 0) {
+      PrintNotes(input, options.password, true, false);
+    }
   } else {
     std::printf("exported to %s (%s)\n", record.chosen_path->c_str(), error.c_str());
   }
   return kExitOk;
 }
 
-int RunCommand(const Options& options, const std::string& private_dir) {
+// One run of the plug-in: for export and pick with a document, `input` is the document and
+// `target` (export) the file to write.
+int RunCommand(const Options& options, const std::string& private_dir, const std::string& input,
+               const std::optional<std::string>& target) {
   Host host(SettingsFrom(options, private_dir));
   if (!ApplyTableSwitches(options, host.tables)) {
     return kExitUsage;
@@ -234,10 +277,7 @@ int RunCommand(const Options& options, const std::string& private_dir) {
   HostInstallation installation(host);
 
   DesktopAnswers answers;
-  answers.save_path = options.output;
-  if (!answers.save_path && options.command == Command::kExport) {
-    answers.save_path = DefaultOutputFor(options.input);
-  }
+  answers.save_path = target;
   answers.force = options.force;
   answers.cancel_save = options.cancel_save;
   answers.ascii = options.ascii;
@@ -246,6 +286,7 @@ int RunCommand(const Options& options, const std::string& private_dir) {
   CommandLineDesktop desktop(answers, stdin, stdout);
   ServiceInstallation service(desktop);
 
+  UseApplicationDirectoryForLibraries();
   PluginSession session(host);
   const std::string plugin = options.plugin_path.value_or(DefaultPluginPath());
   StartResult started = session.Start(plugin, options.handshake_version);
@@ -271,22 +312,27 @@ int RunCommand(const Options& options, const std::string& private_dir) {
       return Finish(host, errors_before,
                     PickFirst(host, {"item:ADBE:Marlin_Help", "item:ADBE:Marlin"}));
     case Command::kExport: {
-      if (options.output) {
+      if (target) {
         // A target that can never be written is refused before the document is even opened.
-        const OutputPath checked = CheckOutputPath(*options.output, "vtk");
+        const OutputPath checked = CheckOutputPath(*target, "vtk");
         if (!checked.reason.empty()) {
           std::fprintf(stderr, "marlin: %s\n", checked.reason.c_str());
           return kExitUsage;
         }
       }
-      if (int status = OpenDocument(host, options); status != kExitOk) {
+      if (int status = OpenDocument(host, input, options); status != kExitOk) {
         return status;
       }
-      return RunExport(host, desktop, errors_before);
+      std::optional<ProgressLine> progress;
+      if (!options.quiet) {
+        progress.emplace(fs::path(input).filename().string(), stderr,
+                         std::chrono::milliseconds(options.progress_delay_ms));
+      }
+      return RunExport(host, desktop, errors_before, input, options, progress);
     }
     case Command::kPick: {
-      if (!options.input.empty()) {
-        if (int status = OpenDocument(host, options); status != kExitOk) {
+      if (!input.empty()) {
+        if (int status = OpenDocument(host, input, options); status != kExitOk) {
           return status;
         }
       }
@@ -302,23 +348,46 @@ int RunCommand(const Options& options, const std::string& private_dir) {
   return kExitUsage;
 }
 
+// Every input in turn, each in a fresh host with the plug-in loaded anew, as separate runs
+// would be; a failing input does not stop the others.
+int RunExports(const Options& options, const ExportPlan& plan, const std::string& private_dir) {
+  const bool batch = plan.size() > 1;
+  int first_failure = kExitOk;
+  for (const PlannedExport& item : plan) {
+    const int status = RunCommand(options, private_dir, item.input, item.target);
+    std::fflush(stdout);
+    if (status != kExitOk) {
+      if (batch) {
+        std::fprintf(stderr, "marlin: %s: not exported\n", item.input.c_str());
+      }
+      if (first_failure == kExitOk) {
+        first_failure = status;
+      }
+      if (status == kExitPlugin) {
+        break;  // the plug-in would not start for the next input either
+      }
+    }
+  }
+  return first_failure;
+}
+
 }  // namespace
 
-int RunMarlin(const std::vector<std::string>& args) {
+int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra) {
   StageClock::Instance().Mark("start");
-  ParseResult parsed = ParseCommandLine(args);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "marlin: %s\n\n%s", parsed.error.c_str(), UsageText().c_str());
-    return kExitUsage;
+  ParseResult parsed = ParseCommandLine(args, extra);
+  if (parsed.exit_status >= 0) {
+    return parsed.exit_status;
   }
   const Options& options = parsed.options;
-  if (options.show_help) {
-    std::printf("%s", UsageText().c_str());
-    return kExitOk;
-  }
-  if (options.show_version) {
-    std::printf("marlin 1.0.0\n");
-    return kExitOk;
+  std::optional<ExportPlan> plan;
+  if (options.command == Command::kExport) {
+    std::string problem;
+    plan = PlanExports(options, problem);
+    if (!plan) {
+      std::fprintf(stderr, "marlin: %s\n", problem.c_str());
+      return kExitUsage;
+    }
   }
   std::string error;
   std::optional<PrivateTempDir> private_dir = PrivateTempDir::Create(error);
@@ -329,7 +398,13 @@ int RunMarlin(const std::vector<std::string>& args) {
   private_dir->RemoveOnSignal();
   PointTempAt(options.temp_dir.value_or(private_dir->path()));
   try {
-    const int status = RunCommand(options, private_dir->path());
+    int status = kExitOk;
+    if (plan) {
+      status = RunExports(options, *plan, private_dir->path());
+    } else {
+      const std::string input = options.inputs.empty() ? std::string() : options.inputs.front();
+      status = RunCommand(options, private_dir->path(), input, options.output);
+    }
     std::fflush(stdout);
     return status;
   } catch (const std::exception& failure) {

@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "exit_status.h"
+
 namespace marlin::host {
 
-enum ExitStatus : int {
-  kExitOk = 0,
-  kExitFailed = 1,
-  kExitUsage = 2,
-  kExitPlugin = 3,
-  kExitDocument = 4,
-};
-
-int RunMarlin(const std::vector<std::string>& args);
+// Runs the program with its arguments (without the program name); `extra` adds the switches
+// of a test host.
+int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra = {});
 
 }  // namespace marlin::host
 

@@ -3,15 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "install_layout.h"
+
 namespace marlin::host {
 
 std::string DefaultPluginPath() {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    return "plug_ins/Marlin.api";
-  }
-  return (exe.parent_path() / "plug_ins" / "Marlin.api").string();
+  return (ApplicationDirectory() / "plug_ins" / "Marlin.api").string();
 }
 
 PluginSession::~PluginSession() {

@@ -45,7 +45,7 @@ class PluginSession {
   std::string extension_name_;
 };
 
-// plug_ins/Marlin.api beside the running executable.
+// plug_ins/Marlin.api in the application directory (install_layout.h).
 std::string DefaultPluginPath();
 
 }  // namespace marlin::host

@@ -10,6 +10,20 @@ double Seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
+// The stage an event begins, or "" when the event does not change it.
+const char* StageAfter(const std::string& event) {
+  if (event == "export picked" || event == "stream open") {
+    return "reading the stream";
+  }
+  if (event == "options dialog") {
+    return "writing the file";
+  }
+  if (event == "export returned") {
+    return nullptr;
+  }
+  return "";
+}
+
 }  // namespace
 
 StageClock& StageClock::Instance() {
@@ -23,18 +37,28 @@ StageClock::StageClock() : origin_(std::chrono::steady_clock::now()) {
 }
 
 void StageClock::Mark(const std::string& event) {
+  if (const char* stage = StageAfter(event); stage == nullptr || *stage != '\0') {
+    stage_bytes_ = 0;
+    stage_ = stage;
+  }
   if (enabled_) {
     std::fprintf(stderr, "marlin: timing: %.6f %s\n", Seconds(Now() - origin_), event.c_str());
   }
 }
 
 void StageClock::AddRead(std::chrono::steady_clock::time_point start, std::size_t bytes) {
+  stage_bytes_ += bytes;
+  if (!enabled_) {
+    return;
+  }
   read_time_ += Now() - start;
   read_bytes_ += bytes;
   ++reads_;
 }
 
 void StageClock::MarkStreamClose() {
+  stage_bytes_ = 0;
+  stage_ = "loading and converting the model";
   if (enabled_) {
     Mark("stream close reads=" + std::to_string(reads_) + " bytes=" + std::to_string(read_bytes_) +
          " read_seconds=" + std::to_string(Seconds(read_time_)));

@@ -2,11 +2,15 @@
 // export benchmark: stream opens and closes, the time spent inside the stream reads, and the
 // dialogs, each a line "marlin: timing: SECONDS EVENT" on stderr, SECONDS counted from the
 // first use of the clock. Off, it costs one flag test per event.
+// Whether on or off, it keeps the stage the export is in and the bytes read so far, for the
+// progress line (read from another thread).
 #ifndef MARLIN_HOST_CORE_STAGE_CLOCK_H
 #define MARLIN_HOST_CORE_STAGE_CLOCK_H
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace marlin::host {
@@ -23,6 +27,11 @@ class StageClock {
   // Marks the close of a stream with the reads' sum, and starts a new sum.
   void MarkStreamClose();
 
+  // What the export is doing ("reading the stream", ...), null before it starts and after it
+  // returned; the bytes read from streams since the stage began.
+  const char* stage() const { return stage_.load(); }
+  std::uint64_t stage_bytes() const { return stage_bytes_.load(); }
+
  private:
   StageClock();
   bool enabled_ = false;
@@ -30,6 +39,8 @@ class StageClock {
   std::chrono::steady_clock::duration read_time_{};
   std::size_t read_bytes_ = 0;
   std::size_t reads_ = 0;
+  std::atomic<const char*> stage_{nullptr};
+  std::atomic<std::uint64_t> stage_bytes_{0};
 };
 
 }  // namespace marlin::host

@@ -12,10 +12,14 @@ WINBASEAPI DWORD WINAPI GetLastError(void);
 WINBASEAPI void WINAPI SetLastError(DWORD dwErrCode);
 
 // A name without a directory is searched for in the directory of the running executable, then
-// in the directories of LD_LIBRARY_PATH (the search path of the environment); a module already
+// in the directory set with SetDllDirectoryA, then in the directories of LD_LIBRARY_PATH (the
+// search path of the environment); a module already
 // loaded under that file name is found first, as Windows does. A name with a directory is used
 // as given, backslashes included. hFile must be null.
 WINBASEAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+// Adds one directory to the search of LoadLibraryExA, after the executable's; null or an empty
+// name takes it away again.
+WINBASEAPI BOOL WINAPI SetDllDirectoryA(LPCSTR lpPathName);
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 // Finds a loaded module by its file name ("Marlin.api"), without regard to case, or by its full

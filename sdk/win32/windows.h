@@ -11,6 +11,7 @@
 #include "winuser.h"
 
 #define LoadLibraryEx LoadLibraryExA
+#define SetDllDirectory SetDllDirectoryA
 #define GetModuleHandle GetModuleHandleA
 #define GetModuleFileName GetModuleFileNameA
 

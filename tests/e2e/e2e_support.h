@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 // A directory holding `marlin`, its modules and plug_ins/ (the build's, or a copy).
 struct Installation {
   fs::path bin;
-  fs::path program() const { return bin / "marlin"; }
+  // The test host: `marlin` with the switches the tests need.
+  fs::path program() const { return bin / fs::path(MARLIN_PROGRAM).filename(); }
+  fs::path user_program() const { return bin / fs::path(MARLIN_USER_PROGRAM).filename(); }
 };
 
 Installation BuiltInstallation();

@@ -13,6 +13,7 @@
 #include "desktop_answers.h"
 #include "host_error.h"
 #include "private_temp_dir.h"
+#include "test_switches.h"
 #include "vtk_summary.h"
 
 namespace marlin::host {
@@ -33,38 +34,53 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 TEST(CommandLine, ExportWithEveryOption) {
   ParseResult parsed = ParseCommandLine({"export", "in.pdf", "-o", "out", "--force", "--ascii",
-                                         "--password", "pw", "--host-version", "10.2"});
-  ASSERT_EQ(parsed.error, "");
+                                         "--password", "pw", "--host-version", "10.2", "-q"});
+  ASSERT_EQ(parsed.exit_status, -1);
   const Options& o = parsed.options;
   EXPECT_EQ(o.command, Command::kExport);
-  EXPECT_EQ(o.input, "in.pdf");
+  EXPECT_EQ(o.inputs, std::vector<std::string>{"in.pdf"});
+  EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.output, "out");
   EXPECT_TRUE(o.force);
   EXPECT_TRUE(o.ascii);
   EXPECT_EQ(o.password, "pw");
   EXPECT_EQ(o.version_major, 10);
   EXPECT_EQ(o.version_minor, 2);
+
+  // Program options may come after the command's; several inputs go to a folder.
+  parsed = ParseCommandLine({"export", "a.pdf", "b.pdf", "--output-dir", "out", "--no-input"});
+  ASSERT_EQ(parsed.exit_status, -1);
+  EXPECT_EQ(parsed.options.inputs, (std::vector<std::string>{"a.pdf", "b.pdf"}));
+  EXPECT_EQ(parsed.options.output_dir, "out");
+  EXPECT_FALSE(parsed.options.interactive);
 }
 
 TEST(CommandLine, TableSwitches) {
-  ParseResult parsed = ParseCommandLine({"--serve-table", "Win=0x50001,0x40000", "--no-table",
-                                         "PDSWrite", "--report-version", "Cos=0x70000",
-                                         "--handshake-version", "0x10000", "menus"});
-  ASSERT_EQ(parsed.error, "");
+  ParseResult parsed = ParseCommandLine(
+      {"--serve-table", "Win=0x50001,0x40000", "--no-table", "PDSWrite", "--report-version",
+       "Cos=0x70000", "--handshake-version", "0x10000", "menus"},
+      AddTestSwitches);
+  ASSERT_EQ(parsed.exit_status, -1);
   const Options& o = parsed.options;
   EXPECT_EQ(o.handshake_version, 0x10000u);
   ASSERT_EQ(o.tables.size(), 3u);
-  EXPECT_EQ(o.tables[0].name, "Win");
-  EXPECT_EQ(o.tables[0].serve_only_at, (std::vector<ASVersion>{0x50001, 0x40000}));
-  EXPECT_TRUE(o.tables[1].withdraw);
-  EXPECT_EQ(o.tables[2].report, 0x70000u);
+  auto table = [&](const std::string& name) {
+    for (const TableSwitch& entry : o.tables) {
+      if (entry.name == name)
+        return entry;
+    }
+    return TableSwitch{};
+  };
+  EXPECT_EQ(table("Win").serve_only_at, (std::vector<ASVersion>{0x50001, 0x40000}));
+  EXPECT_TRUE(table("PDSWrite").withdraw);
+  EXPECT_EQ(table("Cos").report, 0x70000u);
 }
 
 TEST(CommandLine, WrongCommandLinesSayWhat) {
   const std::vector<std::vector<std::string>> wrong = {
       {},
       {"export"},
-      {"export", "a.pdf", "b.pdf"},
+      {"export", "a.pdf", "b.pdf", "-o", "out.vtk"},
       {"menus", "extra"},
       {"frobnicate"},
       {"--host-version", "nine", "menus"},
@@ -73,10 +89,13 @@ TEST(CommandLine, WrongCommandLinesSayWhat) {
       {"--bogus", "menus"},
   };
   for (const auto& args : wrong) {
-    EXPECT_NE(ParseCommandLine(args).error, "") << ::testing::PrintToString(args);
+    EXPECT_EQ(ParseCommandLine(args, AddTestSwitches).exit_status, 2)
+        << ::testing::PrintToString(args);
   }
-  EXPECT_TRUE(ParseCommandLine({"--help"}).options.show_help);
-  EXPECT_TRUE(ParseCommandLine({"--version"}).options.show_version);
+  // The test switches are not the program's own.
+  EXPECT_EQ(ParseCommandLine({"--no-table", "Cos", "menus"}).exit_status, 2);
+  EXPECT_EQ(ParseCommandLine({"--help"}).exit_status, 0);
+  EXPECT_EQ(ParseCommandLine({"--version"}).exit_status, 0);
 }
 
 TEST(PrivateTempDir, OwnerOnlyAndRemovedWithItsContents) {

@@ -57,13 +57,37 @@ class MarlinCli : public ::testing::Test {
 };
 
 TEST_F(MarlinCli, VersionHelpAndWrongCommandLines) {
-  EXPECT_EQ(RunProgram({MARLIN_PROGRAM, "--version"}).out, "marlin 1.0.0\n");
-  ProgramRun help = RunProgram({MARLIN_PROGRAM, "--help"});
+  const std::string version = RunProgram({MARLIN_USER_PROGRAM, "--version"}).out;
+  EXPECT_TRUE(std::regex_match(version, std::regex("marlin [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version;
+  ProgramRun help = RunProgram({MARLIN_USER_PROGRAM, "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("export IN.pdf"), std::string::npos);
-  ProgramRun wrong = RunProgram({MARLIN_PROGRAM, "export"});
-  EXPECT_EQ(wrong.status, 2);
-  EXPECT_NE(wrong.err.find("export needs one PDF file"), std::string::npos);
+  EXPECT_NE(help.out.find("3  the plug-in cannot be loaded"), std::string::npos) << help.out;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> wrong_lines = {
+      {{"export"}, "export needs at least one PDF file"},
+      {{}, "no command given"},
+      {{"export", "a.pdf", "b.pdf", "-o", "x.vtk"}, "-o names the file of one input"},
+      {{"export", "a.pdf", "-o", "x.vtk", "--output-dir", "."}, "cannot be given together"},
+      {{"export", "a.pdf", "--output-dir", "/nonexistent/dir"}, "there is no such folder"},
+      {{"frobnicate"}, "frobnicate"},
+      // The test host's switches are not the user's.
+      {{"--trace", "menus"}, "--trace"},
+      {{"--plugin", "x.api", "menus"}, "--plugin"},
+      {{"pick", "ADBE:Marlin_Export"}, "pick"},
+  };
+  for (const Case& c : wrong_lines) {
+    std::vector<std::string> args{MARLIN_USER_PROGRAM};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProgramRun wrong = RunProgram(args);
+    EXPECT_EQ(wrong.status, 2) << c.message;
+    EXPECT_NE(wrong.err.find(c.message), std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.out, "");
+  }
 }
 
 TEST_F(MarlinCli, MissingPlugInIsAClearFailure) {

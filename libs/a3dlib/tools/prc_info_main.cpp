@@ -1,39 +1,45 @@
 // prc-info: prints the versions, file structures, occurrence tree and tessellations of a PRC
 // file, as text or (--json) as one JSON document.
-#include <cstring>
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 #include <string>
 
+#include "marlin_version.h"
 #include "prc/reader.h"
 #include "reports.h"
 #include "summary.h"
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: prc-info [--json] FILE.prc\n";
-  return 2;
-}
+constexpr int kExitUsage = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CLI::App app(
+      "Prints what a PRC file holds: versions, file structures, the occurrence tree, "
+      "every tessellation and totals.",
+      "prc-info");
   bool json = false;
-  const char* path = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--json") == 0) {
-      json = true;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      usage();
-      return 0;
-    } else if (path == nullptr) {
-      path = argv[i];
-    } else {
-      return usage();
-    }
-  }
-  if (path == nullptr) {
-    return usage();
+  std::string path;
+  app.add_flag("--json", json, "print one JSON document instead of the text report");
+  app.add_option("file", path, "the PRC file")->required()->type_name("FILE.prc");
+  app.set_version_flag("--version", std::string("prc-info ") + kMarlinVersion);
+  app.footer(
+      "Exit status: 0 the report was printed, 1 the file cannot be read (the reason is on\n"
+      "standard error), 2 wrong command line.");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << app.version() << '\n';
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "prc-info: " << error.what() << "\n" << app.help();
+    return kExitUsage;
   }
   const prc::Expected<prc::File> file = prc::read_file(std::filesystem::path(path));
   if (!file) {

@@ -24,11 +24,21 @@ using marlin::win32::PathOfModule;
 using marlin::win32::SymbolBelongsToModule;
 using marlin::win32::ToPosixPath;
 
-// Directories searched for a name without a directory part: the executable's directory, then
-// those of LD_LIBRARY_PATH. Empty entries (the current directory to the dynamic loader) are
-// skipped, so a module is never picked up from wherever the process happens to run.
+// The directory SetDllDirectoryA added, empty when none.
+std::string& DllDirectory() {
+  static std::string directory;
+  return directory;
+}
+
+// Directories searched for a name without a directory part: the executable's directory, the
+// one SetDllDirectoryA added, then those of LD_LIBRARY_PATH. Empty entries (the current directory
+// to the dynamic loader) are skipped, so a module is never picked up from wherever the process
+// happens to run.
 std::vector<fs::path> SearchDirectories() {
   std::vector<fs::path> directories{fs::path(ExecutablePath()).parent_path()};
+  if (!DllDirectory().empty()) {
+    directories.emplace_back(DllDirectory());
+  }
   const char* library_path = std::getenv("LD_LIBRARY_PATH");
   std::string_view rest = library_path ? library_path : "";
   while (!rest.empty()) {
@@ -92,6 +102,12 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD /*dwFlag
     return nullptr;
   }
   return OpenModule(*path);
+}
+
+BOOL WINAPI SetDllDirectoryA(LPCSTR lpPathName) {
+  DllDirectory() = lpPathName == nullptr ? std::string() : ToPosixPath(lpPathName);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {

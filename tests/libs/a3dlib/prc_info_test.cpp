@@ -79,4 +79,15 @@ TEST(PrcInfo, UnreadableFileGivesTheReasonAndFails) {
   EXPECT_EQ(usage.status, 2);
 }
 
+TEST(PrcInfo, VersionAndHelpAreNotFileNames) {
+  const CommandResult version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("prc-info [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+  const CommandResult help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--json"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
+}
+
 }  // namespace

@@ -1,0 +1,207 @@
+#include "content_survey.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <memory>
+#include <set>
+#include <span>
+
+#include "prc/reader.h"
+#include "prc/type_codes.h"
+
+namespace marlin::host {
+namespace {
+
+std::string Lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Plural(std::size_t count, const std::string& singular, const std::string& plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+void CountItems(const std::vector<prc::RepresentationItem>& items, DocumentContents& contents) {
+  for (const prc::RepresentationItem& item : items) {
+    ++contents.items;
+    if (!item.tessellation && item.type != prc::type::kRiSet) {
+      ++contents.items_without_tessellation;
+    }
+    CountItems(item.children, contents);
+  }
+}
+
+void SurveyPrc(QPDFObjectHandle stream, DocumentContents& contents) {
+  std::shared_ptr<Buffer> data;
+  try {
+    data = stream.getStreamData(qpdf_dl_all);
+  } catch (const std::exception&) {
+    ++contents.unreadable_prc;
+    return;
+  }
+  const prc::Expected<prc::File> file =
+      prc::read_file(std::span<const std::uint8_t>(data->getBuffer(), data->getSize()));
+  if (!file) {
+    ++contents.unreadable_prc;
+    return;
+  }
+  for (const prc::FileStructure& structure : file->file_structures) {
+    for (const prc::PartDefinition& part : structure.parts) {
+      CountItems(part.items, contents);
+    }
+    for (const prc::Tessellation& tessellation : structure.tessellations) {
+      ++contents.tessellations[tessellation.type];
+    }
+  }
+}
+
+// The 3D stream of a 3D annotation: /3DD is the stream, or a reference dictionary holding it.
+QPDFObjectHandle StreamOf3DAnnotation(QPDFObjectHandle annotation) {
+  QPDFObjectHandle data = annotation.getKey("/3DD");
+  if (data.isDictionary() && !data.isStream()) {
+    data = data.getKey("/3DD");
+  }
+  return data;
+}
+
+const char* TessellationName(std::uint32_t type) {
+  switch (type) {
+    case prc::type::kTess3D:
+      return "3D";
+    case prc::type::kTess3DCompressed:
+      return "highly compressed";
+    case prc::type::kTess3DWire:
+      return "wire";
+    case prc::type::kTessMarkup:
+      return "markup";
+    default:
+      return "unknown";
+  }
+}
+
+}  // namespace
+
+std::optional<DocumentContents> SurveyDocument(const std::string& path,
+                                               const std::optional<std::string>& password,
+                                               std::string& error) {
+  DocumentContents contents;
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str(), password ? password->c_str() : nullptr);
+    std::set<QPDFObjGen> surveyed;
+    for (QPDFObjectHandle page : pdf.getAllPages()) {
+      QPDFObjectHandle annotations = page.getKey("/Annots");
+      if (!annotations.isArray()) {
+        continue;
+      }
+      for (QPDFObjectHandle annotation : annotations.aitems()) {
+        if (!annotation.isDictionary()) {
+          continue;
+        }
+        QPDFObjectHandle subtype = annotation.getKey("/Subtype");
+        if (!subtype.isName()) {
+          continue;
+        }
+        if (subtype.getName() == "/RichMedia") {
+          ++contents.richmedia;
+          continue;
+        }
+        if (subtype.getName() != "/3D") {
+          continue;
+        }
+        ++contents.annotations_3d;
+        QPDFObjectHandle stream = StreamOf3DAnnotation(annotation);
+        if (!stream.isStream()) {
+          continue;
+        }
+        QPDFObjectHandle kind = stream.getDict().getKey("/Subtype");
+        const std::string name = kind.isName() ? kind.getName() : std::string();
+        if (name == "/PRC") {
+          ++contents.prc_streams;
+          // The same stream shown by several annotations is read once.
+          if (!stream.isIndirect() || surveyed.insert(stream.getObjGen()).second) {
+            SurveyPrc(stream, contents);
+          }
+        } else if (Lowercase(name) == "/u3d") {
+          ++contents.u3d_streams;
+        }
+      }
+    }
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return std::nullopt;
+  }
+  return contents;
+}
+
+std::vector<std::string> EmptyExportNotes(const DocumentContents& c) {
+  std::vector<std::string> notes;
+  if (c.annotations_3d == 0) {
+    if (c.richmedia > 0) {
+      notes.push_back("its 3D content is only in RichMedia assets (" +
+                      Plural(c.richmedia, "annotation", "annotations") +
+                      "), which the exporter does not read; it exports 3D annotations");
+    } else {
+      notes.push_back("the document has no 3D annotation");
+    }
+    return notes;
+  }
+  if (c.u3d_streams > 0) {
+    notes.push_back(c.prc_streams == 0
+                        ? "its 3D annotations hold only U3D streams (" +
+                              std::to_string(c.u3d_streams) +
+                              "), which the exporter does not read; it exports PRC"
+                        : Plural(c.u3d_streams, "U3D stream was", "U3D streams were") +
+                              " passed over; the exporter reads PRC only");
+  }
+  if (c.richmedia > 0) {
+    notes.push_back(Plural(c.richmedia, "RichMedia annotation was", "RichMedia annotations were") +
+                    " passed over");
+  }
+  const auto tess3d = c.tessellations.find(prc::type::kTess3D);
+  const bool has_3d = tess3d != c.tessellations.end() && tess3d->second > 0;
+  if (c.prc_streams > 0 && !has_3d && c.items_without_tessellation > 0) {
+    notes.push_back("its PRC models hold exact geometry only (" +
+                    Plural(c.items_without_tessellation, "item", "items") +
+                    " without tessellation), and the exporter converts tessellations");
+  } else if (c.prc_streams > 0 && !has_3d && c.unreadable_prc == 0) {
+    notes.push_back("its PRC models hold no 3D tessellation");
+  }
+  if (c.prc_streams == 0 && c.u3d_streams == 0) {
+    notes.push_back("its 3D annotations hold no PRC stream");
+  }
+  if (notes.empty()) {
+    notes.push_back("its 3D tessellations hold no triangles");
+  }
+  return notes;
+}
+
+std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& c) {
+  std::vector<std::string> parts;
+  for (const auto& [type, count] : c.tessellations) {
+    // Highly compressed tessellations reach the exporter as 3D tessellations.
+    if (type == prc::type::kTess3D || type == prc::type::kTess3DCompressed || count == 0) {
+      continue;
+    }
+    parts.push_back(Plural(count, std::string(TessellationName(type)) + " tessellation",
+                           std::string(TessellationName(type)) + " tessellations") +
+                    " (PRC type " + std::to_string(type) + ")");
+  }
+  if (parts.empty()) {
+    return std::nullopt;
+  }
+  std::string list;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  }
+  return "the model holds " + list + ", which the exporter does not convert";
+}
+
+}  // namespace marlin::host

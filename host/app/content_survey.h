@@ -1,0 +1,42 @@
+// What a document holds in the way of 3D content, looked at independently of the plug-in,
+// to tell the user why an export came out empty or stopped at a tessellation it does not
+// convert.
+#ifndef MARLIN_HOST_APP_CONTENT_SURVEY_H
+#define MARLIN_HOST_APP_CONTENT_SURVEY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marlin::host {
+
+struct DocumentContents {
+  std::size_t annotations_3d = 0;              // annotations of subtype 3D
+  std::size_t richmedia = 0;                   // annotations of subtype RichMedia
+  std::size_t prc_streams = 0;                 // 3D streams of subtype PRC
+  std::size_t u3d_streams = 0;                 // 3D streams of subtype U3D (in any case)
+  std::size_t unreadable_prc = 0;              // PRC streams the 3D library cannot read
+  std::size_t items = 0;                       // representation items of the readable PRC streams
+  std::size_t items_without_tessellation = 0;  // of them, exact geometry only
+  std::map<std::uint32_t, std::size_t> tessellations;  // PRC type code -> count
+};
+
+// Opens the document and reads every 3D stream's PRC data with the 3D library's reader.
+std::optional<DocumentContents> SurveyDocument(const std::string& path,
+                                               const std::optional<std::string>& password,
+                                               std::string& error);
+
+// Why an export wrote no triangles: one sentence per reason found.
+std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);
+
+// After "Unsupported tesselation type": the tessellations the exporter does not convert, for
+// instance "the model holds 3 wire tessellations (PRC type 175), which the exporter does not
+// convert"; nullopt when the survey found none.
+std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& contents);
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_APP_CONTENT_SURVEY_H

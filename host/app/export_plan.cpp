@@ -1,0 +1,65 @@
+#include "export_plan.h"
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace marlin::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TargetFor(const Options& options, const std::string& input) {
+  if (options.output) {
+    return *options.output;
+  }
+  fs::path name = fs::path(input).filename();
+  name.replace_extension(".vtk");
+  if (options.output_dir) {
+    return (fs::path(*options.output_dir) / name).string();
+  }
+  return (fs::path(input).parent_path() / name).string();
+}
+
+// The same file however it is spelled: the folder resolved, the name kept.
+std::string Identity(const std::string& path) {
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+  return error ? fs::absolute(path).lexically_normal().string() : resolved.string();
+}
+
+}  // namespace
+
+std::optional<ExportPlan> PlanExports(const Options& options, std::string& problem) {
+  if (options.output_dir) {
+    std::error_code error;
+    if (!fs::is_directory(*options.output_dir, error)) {
+      problem = "--output-dir " + *options.output_dir + ": there is no such folder";
+      return std::nullopt;
+    }
+  }
+  std::map<std::string, std::string> input_of_target;
+  std::map<std::string, std::string> inputs;
+  for (const std::string& input : options.inputs) {
+    inputs.emplace(Identity(input), input);
+  }
+  ExportPlan plan;
+  for (const std::string& input : options.inputs) {
+    PlannedExport item{input, TargetFor(options, input)};
+    const std::string identity = Identity(item.target);
+    if (auto same = inputs.find(identity); same != inputs.end()) {
+      problem = item.target + " is the input " + same->second + "; it would be overwritten";
+      return std::nullopt;
+    }
+    auto [earlier, fresh] = input_of_target.emplace(identity, input);
+    if (!fresh) {
+      problem = earlier->second + " and " + input + " would both be written to " + item.target +
+                "; nothing was exported";
+      return std::nullopt;
+    }
+    plan.push_back(std::move(item));
+  }
+  return plan;
+}
+
+}  // namespace marlin::host

@@ -1,0 +1,27 @@
+// Which file each input of `marlin export` is written to, decided before anything runs.
+#ifndef MARLIN_HOST_APP_EXPORT_PLAN_H
+#define MARLIN_HOST_APP_EXPORT_PLAN_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+
+namespace marlin::host {
+
+struct PlannedExport {
+  std::string input;
+  std::string target;
+};
+
+using ExportPlan = std::vector<PlannedExport>;
+
+// One entry per input, in order: -o's file, DIR/NAME.vtk for --output-dir, otherwise the
+// input's name with .vtk beside it. nullopt with `problem` set when the output folder is not
+// one, when two inputs would be written to the same file, or when a target is an input.
+std::optional<ExportPlan> PlanExports(const Options& options, std::string& problem);
+
+}  // namespace marlin::host
+
+#endif  // MARLIN_HOST_APP_EXPORT_PLAN_H

@@ -1,0 +1,98 @@
+#include "progress_line.h"
+
+#include <unistd.h>
+
+#include <cinttypes>
+
+#include "stage_clock.h"
+
+namespace marlin::host {
+namespace {
+
+// The terminal line is shared by every progress line and every pause.
+std::mutex& TerminalMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+int pauses = 0;                 // guarded by TerminalMutex()
+std::FILE* shown_on = nullptr;  // the stream that shows a line now, guarded likewise
+
+void ClearLocked() {
+  if (shown_on != nullptr) {
+    std::fputs("\r\033[K", shown_on);
+    std::fflush(shown_on);
+    shown_on = nullptr;
+  }
+}
+
+constexpr std::size_t kMaxWidth = 79;
+
+}  // namespace
+
+ProgressLine::ProgressLine(std::string name, std::FILE* out, std::chrono::milliseconds delay)
+    : name_(std::move(name)), out_(out), delay_(delay) {
+  if (out_ != nullptr && ::isatty(::fileno(out_)) != 0) {
+    thread_ = std::thread([this] { Run(); });
+  }
+}
+
+ProgressLine::~ProgressLine() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    std::lock_guard terminal(TerminalMutex());
+    ClearLocked();
+  }
+}
+
+void ProgressLine::Run() {
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_lock lock(mutex_);
+  if (wake_.wait_until(lock, start + delay_, [this] { return stop_; })) {
+    return;
+  }
+  do {
+    const StageClock& clock = StageClock::Instance();
+    if (const char* stage = clock.stage()) {
+      std::string text = "marlin: " + name_ + ": " + stage;
+      if (const std::uint64_t bytes = clock.stage_bytes(); bytes > 0) {
+        char amount[32];
+        std::snprintf(amount, sizeof amount, ", %.1f MB", static_cast<double>(bytes) / 1e6);
+        text += amount;
+      }
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+              .count();
+      text += " (" + std::to_string(seconds) + " s)";
+      Draw(text);
+    }
+  } while (!wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_; }));
+}
+
+void ProgressLine::Draw(const std::string& text) {
+  std::lock_guard terminal(TerminalMutex());
+  if (pauses > 0) {
+    return;
+  }
+  const std::string shown = text.size() > kMaxWidth ? text.substr(0, kMaxWidth) : text;
+  std::fprintf(out_, "\r%s\033[K", shown.c_str());
+  std::fflush(out_);
+  shown_on = out_;
+}
+
+ProgressPause::ProgressPause() {
+  std::lock_guard terminal(TerminalMutex());
+  ++pauses;
+  ClearLocked();
+}
+
+ProgressPause::~ProgressPause() {
+  std::lock_guard terminal(TerminalMutex());
+  --pauses;
+}
+
+}  // namespace marlin::host

@@ -1,0 +1,12 @@
+// marlin-test-host: `marlin` with the switches the tests need (test_switches.h). Built for
+// the tests only, beside `marlin`, and never installed.
+#include <string>
+#include <vector>
+
+#include "marlin_app.h"
+#include "test_switches.h"
+
+int main(int argc, char** argv) {
+  return marlin::host::RunMarlin(std::vector<std::string>(argv + 1, argv + argc),
+                                 marlin::host::AddTestSwitches);
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: builds it from the release build, installs it with
+# dpkg -i, exports a fixture with the installed /usr/bin/marlin from a folder outside the
+# tree, reads the manual pages, checks that no installed binary names a build folder, and
+# removes the package again. Run as root, after scripts/run-tests.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=$PWD/build/default
+
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/marlin_*.deb)
+echo "check-package: $(basename "$deb")"
+dpkg-deb -f "$deb" Depends
+
+work=$(mktemp -d)
+cleanup() {
+  dpkg --purge marlin >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+dpkg -i "$deb" >/dev/null
+
+# No test program or module is in the package, and nothing installed points into a build.
+if dpkg -L marlin | grep -E 'test|Probe|TestMod|Dependent'; then
+  echo "check-package: test files in the package" >&2
+  exit 1
+fi
+for file in $(dpkg -L marlin); do
+  if [ -f "$file" ] && grep -q -a -F "$source_dir" "$file"; then
+    echo "check-package: $file names the build folder $source_dir" >&2
+    exit 1
+  fi
+done
+
+cp tests/fixtures/pdf/m01_movie15_single.pdf tests/fixtures/pdf/k02_mgl_surf_only.pdf "$work"
+cd "$work"
+/usr/bin/marlin --version
+/usr/bin/prc-info --version
+/usr/bin/marlin --no-input export m01_movie15_single.pdf -o single.vtk
+mkdir out
+/usr/bin/marlin --no-input export m01_movie15_single.pdf k02_mgl_surf_only.pdf --output-dir out
+test -s single.vtk && test -s out/m01_movie15_single.vtk && test -s out/k02_mgl_surf_only.vtk
+man -l /usr/share/man/man1/marlin.1.gz >/dev/null
+man -l /usr/share/man/man1/prc-info.1.gz >/dev/null
+test -f /usr/share/marlin/paraview/marlin_pdf_reader.py
+cd "$source_dir"
+echo "check-package: ok"

@@ -1,0 +1,151 @@
+// The installed `marlin` on several documents at once (--output-dir), and the notes it gives
+// when an export writes no triangles or stops at a tessellation it does not convert.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "pdf_builder.h"
+#include "prcwriter/builders.h"
+#include "prcwriter/samples.h"
+
+namespace marlin::e2e {
+namespace {
+
+// The user's program, as installed: no test switches, never asking.
+MarlinRun RunUserMarlin(std::vector<std::string> args) {
+  args.insert(args.begin(), "--no-input");
+  return RunMarlin(BuiltInstallation(), args);
+}
+
+std::string Prc(const prcwriter::Model& model) {
+  const std::vector<std::uint8_t> bytes = model.Write({});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class BatchExport : public ExportTest {};
+
+TEST_F(BatchExport, EveryInputIsWrittenAndAFailureDoesNotStopTheOthers) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  const MarlinRun batch =
+      RunUserMarlin({"export", FixturePdf("m01_movie15_single.pdf").string(),
+                     FixturePdf("h05_not_a_pdf.pdf").string(),
+                     FixturePdf("k02_mgl_surf_only.pdf").string(), "--output-dir", out.string()});
+  // The status is the first failure's: the document that cannot be opened.
+  EXPECT_EQ(batch.status, 4) << batch.err;
+  EXPECT_EQ(CountLines(batch.out, "exported "), 2) << batch.out;
+  EXPECT_EQ(CountLines(batch.err, "h05_not_a_pdf.pdf: not exported"), 1) << batch.err;
+  EXPECT_FALSE(fs::exists(out / "h05_not_a_pdf.vtk"));
+  // Each file is the one a single export writes.
+  for (const char* name : {"m01_movie15_single", "k02_mgl_surf_only"}) {
+    const fs::path single = dir_ / (std::string(name) + ".single.vtk");
+    const MarlinRun one = RunUserMarlin(
+        {"export", FixturePdf(std::string(name) + ".pdf").string(), "-o", single.string()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(ReadWholeFile(out / (std::string(name) + ".vtk")), ReadWholeFile(single)) << name;
+  }
+  // Run again: the files exist, and only --force replaces them.
+  const MarlinRun again = RunUserMarlin(
+      {"export", FixturePdf("m01_movie15_single.pdf").string(), "--output-dir", out.string()});
+  EXPECT_EQ(again.status, 1);
+  const MarlinRun forced = RunUserMarlin({"export", FixturePdf("m01_movie15_single.pdf").string(),
+                                          "--output-dir", out.string(), "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+}
+
+TEST_F(BatchExport, InputsThatWouldShareATargetAreRefusedBeforeAnythingIsWritten) {
+  const std::string pdf = ReadWholeFile(FixturePdf("m01_movie15_single.pdf"));
+  fs::create_directories(dir_ / "a");
+  fs::create_directories(dir_ / "b");
+  WriteWholeFile(dir_ / "a" / "model.pdf", pdf);
+  WriteWholeFile(dir_ / "b" / "model.pdf", pdf);
+  WriteWholeFile(dir_ / "model.vtk", pdf);  // a PDF whose own name ends in .vtk
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{(dir_ / "a" / "model.pdf").string(), (dir_ / "b" / "model.pdf").string(), "--output-dir",
+        dir_.string(), "--force"},
+       "would both be written to"},
+      {{(dir_ / "a" / "model.pdf").string(), (dir_ / "a" / ".." / "a" / "model.pdf").string()},
+       "would both be written to"},
+      {{(dir_ / "model.vtk").string(), "--force"}, "it would be overwritten"},
+      {{(dir_ / "a" / "model.pdf").string(), "-o", (dir_ / "a" / "model.pdf").string(), "--force"},
+       "it would be overwritten"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"export"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const MarlinRun run = RunUserMarlin(args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "model.pdf.vtk"));
+  EXPECT_FALSE(fs::exists(dir_ / "a" / "model.vtk"));
+  EXPECT_EQ(ReadWholeFile(dir_ / "model.vtk"), pdf);
+  EXPECT_EQ(ReadWholeFile(dir_ / "a" / "model.pdf"), pdf);
+}
+
+class ExportNotes : public ExportTest {};
+
+TEST_F(ExportNotes, AnEmptyExportSaysWhy) {
+  WriteWholeFile(dir_ / "no_annotation.pdf", MakePdf({{}}));
+  struct Case {
+    fs::path pdf;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {dir_ / "no_annotation.pdf", {"the document has no 3D annotation"}},
+      {FixturePdf("verapdf_4e_6-3-1-t01-pass-a_u3d.pdf"),
+       {"its 3D annotations hold only U3D streams (1), which the exporter does not read"}},
+      {FixturePdf("verapdf_4e_6-3-1-t01-fail-a_lowercase_u3d.pdf"),
+       {"its 3D annotations hold only U3D streams (1)"}},
+      {FixturePdf("verapdf_2b_6-3-1-t01-fail-a_richmedia_only.pdf"),
+       {"its 3D content is only in RichMedia assets (1 annotation)"}},
+      {FixturePdf("g01_tetra_mesh_media9.pdf"), {"its 3D content is only in RichMedia assets"}},
+      {FixturePdf("tharupdf_3d_demo_prc_and_u3d.pdf"),
+       {"its PRC models hold exact geometry only (32 items without tessellation)",
+        "1 U3D stream was passed over"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path output = dir_ / "out.vtk";
+    const MarlinRun run = Export(c.pdf, output, {"--force"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("exported 0 meshes"), std::string::npos) << run.out;
+    for (const std::string& note : c.notes) {
+      EXPECT_EQ(CountLines(run.err, "marlin: note: " + c.pdf.string() + ": " + note), 1)
+          << c.pdf.filename() << "\n"
+          << run.err;
+    }
+    EXPECT_EQ(CountLines(run.err, "note:"), static_cast<int>(c.notes.size())) << run.err;
+  }
+  // An export with triangles has nothing to explain.
+  const MarlinRun full =
+      Export(FixturePdf("m01_movie15_single.pdf"), dir_ / "out.vtk", {"--force"});
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(CountLines(full.err, "note:"), 0) << full.err;
+}
+
+TEST_F(ExportNotes, AnUnsupportedTessellationIsNamed) {
+  prcwriter::Model model = prcwriter::OtherTessellationsSample();
+  const fs::path pdf = dir_ / "wire_and_markup.pdf";
+  WriteWholeFile(pdf, MakePdf({{Stream3D{Prc(model), "PRC", true}}}));
+  const fs::path output = dir_ / "out.vtk";
+  const MarlinRun run = Export(pdf, output);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unsupported tesselation type"});
+  EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
+                                    ": the model holds 1 wire tessellation (PRC type 175) and "
+                                    "1 markup tessellation (PRC type 176), which the exporter "
+                                    "does not convert"),
+            1)
+      << run.err;
+  EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace
+}  // namespace marlin::e2e
