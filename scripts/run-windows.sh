@@ -19,6 +19,8 @@ export WINEPREFIX="$PWD/build/windows-x64/wineprefix" WINEDEBUG=-all WINEDLLOVER
 mkdir -p "$WINEPREFIX"
 stop_wineserver() { wineserver -k 2>/dev/null || true; }
 trap stop_wineserver EXIT
+# The server is started before the prefix is set up; one already serving this prefix (wineboot
+# may leave its own running) serves as well.
+wineserver -p 2>/dev/null || true
 wineboot -i >/dev/null 2>&1 || true
-wineserver -p
 ctest --preset windows-x64 -j"$(nproc)"
