@@ -14,8 +14,6 @@
 namespace marlin::e2e {
 namespace {
 
-constexpr char kOld[] = "old target";
-
 std::string Bytes(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
@@ -70,11 +68,6 @@ const std::string& DeflatedBomb() {
 
 class BoundedWork : public ExportTest {
  protected:
-  fs::path OldTarget() {
-    const fs::path target = dir_ / "out.vtk";
-    WriteWholeFile(target, kOld);
-    return target;
-  }
   fs::path Pdf(const std::string& name, const std::string& content) {
     const fs::path pdf = dir_ / name;
     WriteWholeFile(pdf, content);

@@ -14,8 +14,6 @@
 namespace marlin::e2e {
 namespace {
 
-constexpr char kOld[] = "old target";
-
 std::string Bytes(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
@@ -33,8 +31,7 @@ TEST_F(DamagedInput, ARootThatNamesNoOccurrenceFailsTheLoadWithTheReason) {
   prcwriter::Model model = prcwriter::SingleMeshModel(prcwriter::GridTess(8));
   model.roots.front().occurrence.index = 5;  // the file structure has one occurrence
   const std::string prc = Bytes(model.Write());
-  const fs::path target = dir_ / "out.vtk";
-  WriteWholeFile(target, kOld);
+  const fs::path target = OldTarget();
 
   const MarlinRun run = Export(Pdf("root.pdf", prc), target, {"--force"});
   EXPECT_EQ(run.status, 1);

@@ -1,5 +1,6 @@
 #include "e2e_support.h"
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -83,6 +84,15 @@ std::string ReadWholeFile(const fs::path& file) {
 void WriteWholeFile(const fs::path& file, const std::string& data) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << data;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 int CountLines(const std::string& text, const std::string& part) {
@@ -185,6 +195,12 @@ void ExportTest::TearDown() {
     fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(dir_, ignored);
+}
+
+fs::path ExportTest::OldTarget() {
+  const fs::path target = dir_ / "out.vtk";
+  WriteWholeFile(target, kOld);
+  return target;
 }
 
 MarlinRun ExportTest::Export(const fs::path& pdf, const fs::path& output,

@@ -42,6 +42,8 @@ fs::path FixturePdf(const std::string& name);
 fs::path FixturePrc(const std::string& name);
 std::string ReadWholeFile(const fs::path& file);
 void WriteWholeFile(const fs::path& file, const std::string& data);
+// The names in `dir`, sorted.
+std::vector<std::string> Listing(const fs::path& dir);
 // Lines of `text` that contain `part`.
 int CountLines(const std::string& text, const std::string& part);
 
@@ -53,6 +55,9 @@ int CountLines(const std::string& text, const std::string& part);
 
 // A test's own directory with a temporary directory for the plug-in in it; after each test
 // the temporary directory must be empty again (the temporary PRC file never remains).
+// What a target holds before an export that must leave it as it was.
+constexpr char kOld[] = "old target";
+
 class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -63,6 +68,8 @@ class ExportTest : public ::testing::Test {
                    const std::vector<std::string>& extra = {},
                    const std::vector<std::string>& env = {},
                    const Installation& installation = BuiltInstallation());
+  // dir_/out.vtk holding kOld.
+  fs::path OldTarget();
 
   fs::path dir_;
   fs::path temp_;

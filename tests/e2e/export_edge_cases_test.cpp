@@ -4,7 +4,6 @@
 // directory empty (checked after each test).
 #include <unistd.h>
 
-#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -15,8 +14,6 @@
 
 namespace marlin::e2e {
 namespace {
-
-constexpr char kOld[] = "old target";
 
 // The dynamic loader's own account of A3DLIB.dll being mapped and unmapped (LD_DEBUG=files).
 int LibraryLoads(const std::string& err) {
@@ -52,15 +49,6 @@ std::vector<std::string> StreamReads(const std::string& err) {
   return reads;
 }
 
-std::vector<std::string> Listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<ExpectedMesh> MeshesOfFixture(const char* prc) {
   std::string error;
   std::vector<ExpectedMesh> meshes = TessellationsOfFile(FixturePrc(prc), error);
@@ -68,15 +56,7 @@ std::vector<ExpectedMesh> MeshesOfFixture(const char* prc) {
   return meshes;
 }
 
-class ExportEdgeCases : public ExportTest {
- protected:
-  // An existing target that a failed or cancelled export must leave as it was.
-  fs::path OldTarget() {
-    const fs::path target = dir_ / "out.vtk";
-    WriteWholeFile(target, kOld);
-    return target;
-  }
-};
+class ExportEdgeCases : public ExportTest {};
 
 TEST_F(ExportEdgeCases, CancelledDialogsLoadNothingLeaveTheTargetAndShowNoAlert) {
   struct Case {

@@ -25,8 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kOld[] = "old target";
-
 std::string GridPrc(std::uint64_t triangles) {
   const std::vector<std::uint8_t> bytes =
       prcwriter::SingleMeshModel(prcwriter::GridTess(triangles)).Write();
@@ -41,15 +39,6 @@ const fs::path& LargePdf() {
     return path;
   }();
   return pdf;
-}
-
-std::vector<std::string> Listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool AnyFileStartsWith(const fs::path& dir, const std::string& prefix) {
@@ -176,8 +165,7 @@ TEST_F(Interruption, AnExportNeverConvertsTheTemporaryFileAnotherExportHolds) {
   ASSERT_EQ(::write(fd, model.data(), model.size()), static_cast<ssize_t>(model.size()));
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
 
-  const fs::path target = dir_ / "out.vtk";
-  WriteWholeFile(target, kOld);
+  const fs::path target = OldTarget();
   const MarlinRun run = Export(FixturePdf("m01_movie15_single.pdf"), target, {"--force"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.alerts, std::vector<std::string>{"Unable to create PRC file"});
