@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <fstream>
@@ -175,8 +177,10 @@ int CountLines(const std::string& text, const std::string& part) {
 
 void ExportTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  // The process id keeps the directories of two runs of the suites on one machine apart.
   dir_ = fs::path(::testing::TempDir()) /
-         Sanitized(std::string("marlin_e2e_") + info->test_suite_name() + "_" + info->name());
+         Sanitized(std::string("marlin_e2e_") + info->test_suite_name() + "_" + info->name() + "_" +
+                   std::to_string(::getpid()));
   std::error_code ignored;
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(dir_, ignored);

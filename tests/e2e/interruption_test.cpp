@@ -31,14 +31,10 @@ std::string GridPrc(std::uint64_t triangles) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// A document big enough that each stage of its export lasts a while (built once).
-const fs::path& LargePdf() {
-  static const fs::path pdf = [] {
-    const fs::path path = fs::path(::testing::TempDir()) / "marlin_e2e_interruption_large.pdf";
-    WriteWholeFile(path, MakePdf({{Stream3D{GridPrc(600'000), "PRC", true}}}));
-    return path;
-  }();
-  return pdf;
+// A document big enough that each stage of its export lasts a while, written as `path`.
+fs::path WriteLargePdf(const fs::path& path) {
+  WriteWholeFile(path, MakePdf({{Stream3D{GridPrc(600'000), "PRC", true}}}));
+  return path;
 }
 
 bool AnyFileStartsWith(const fs::path& dir, const std::string& prefix) {
@@ -114,8 +110,9 @@ class Interruption : public ExportTest {};
 // Each stage, told by what it leaves on the disk, gets each signal.
 TEST_F(Interruption, ASignalInAnyStageLeavesNoTemporaryFileAndTheTargetAsItWas) {
   const fs::path target = dir_ / "out.vtk";
-  const fs::path& pdf = LargePdf();
   fs::create_directories(dir_ / "logs");
+  // Kept with the logs, out of the listings checked below.
+  const fs::path pdf = WriteLargePdf(dir_ / "logs" / "large.pdf");
   struct Stage {
     const char* name;
     std::function<bool()> reached;

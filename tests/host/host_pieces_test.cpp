@@ -2,11 +2,14 @@
 // dialog answers and the summary of a written VTK file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <commdlg.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
 
 #include "command_line.h"
 #include "decoded_stream.h"
@@ -21,8 +24,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The directories of this run, kept apart from another run's by the process id and removed
+// when the tests end.
+struct ScratchRoot {
+  fs::path path = fs::path(::testing::TempDir()) / ("marlin_host_" + std::to_string(::getpid()));
+  ~ScratchRoot() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 fs::path FreshDir(const std::string& name) {
-  fs::path dir = fs::path(::testing::TempDir()) / ("marlin_host_" + name);
+  static const ScratchRoot root;
+  fs::path dir = root.path / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

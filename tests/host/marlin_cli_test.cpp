@@ -37,9 +37,11 @@ std::string ReadText(const fs::path& path) {
 class MarlinCli : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps the directories of two runs of the suites on one machine apart.
     dir_ = fs::path(::testing::TempDir()) /
            ("marlin_cli_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
