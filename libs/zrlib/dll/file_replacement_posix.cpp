@@ -1,7 +1,6 @@
 #include "file_replacement.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,25 +145,6 @@ fs::path ResolveTarget(const fs::path& target) {
   return target;
 }
 
-// Blocks SIGINT, SIGTERM and SIGHUP for the life of the object.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 // Gives the finished file the target's name without replacing anything: a file that took the
 // name after the writer started (another export, say) stays as it is. 0 or the errno.
 int RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
@@ -235,7 +215,7 @@ std::optional<std::string> ReplaceFile(const std::string& target_name,
   std::optional<RemoveOnSignal> remove_on_signal;
   TemporaryFile temporary;
   {
-    SignalBlock block;
+    BlockCleanupSignals block;
     if (const int error = temporary.Create(dir, name); error != 0) {
       return Reason(error);
     }
