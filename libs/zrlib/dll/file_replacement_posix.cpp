@@ -1,20 +1,18 @@
 #include "file_replacement.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <span>
 #include <system_error>
 
 #include "signal_cleanup.h"
+#include "temporary_name.h"
 
 namespace zrlib {
 namespace {
@@ -68,13 +66,9 @@ class TemporaryFile {
   // Creates a new file in `dir` named after `name`; 0 or the errno of the failure. Permissions
   // are those of any new file (0666 less the umask).
   int Create(const fs::path& dir, const std::string& name) {
-    // Keep the name well under the usual 255-byte limit once the suffix is added.
-    std::string stem(1, '.');
-    stem.append(name, 0, 200);
-    stem += '.';
-    std::mt19937_64 random(Seed());
+    TemporaryNames names(name, static_cast<std::uint64_t>(::getpid()));
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const fs::path candidate = dir / (stem + Hex(random()) + ".tmp");
+      const fs::path candidate = dir / names.Next();
       const int fd =
           ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       if (fd >= 0) {
@@ -106,29 +100,6 @@ class TemporaryFile {
   void Keep() { kept_ = true; }
 
  private:
-  static std::uint64_t Seed() {
-    std::uint64_t seed =
-        static_cast<std::uint64_t>(::getpid()) ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    try {
-      std::random_device device;
-      seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    } catch (...) {
-      // No entropy source: the clock and the process id still make clashes unlikely, and
-      // O_EXCL makes them harmless.
-    }
-    return seed;
-  }
-
-  static std::string Hex(std::uint64_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, value >>= 4) {
-      text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    }
-    return text;
-  }
-
   int fd_ = -1;
   fs::path path_;
   bool kept_ = false;
@@ -145,25 +116,6 @@ fs::path ResolveTarget(const fs::path& target) {
   }
   return target;
 }
-
-// Blocks SIGINT, SIGTERM and SIGHUP for the life of the object.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 // Gives the finished file the target's name without replacing anything: a file that took the
 // name after the writer started (another export, say) stays as it is. 0 or the errno.
@@ -235,7 +187,7 @@ std::optional<std::string> ReplaceFile(const std::string& target_name,
   std::optional<RemoveOnSignal> remove_on_signal;
   TemporaryFile temporary;
   {
-    SignalBlock block;
+    BlockCleanupSignals block;
     if (const int error = temporary.Create(dir, name); error != 0) {
       return Reason(error);
     }

@@ -3,14 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <random>
 #include <span>
 #include <string>
 
 #include "file_replacement.h"
 #include "system_message.h"
+#include "temporary_name.h"
 
 namespace zrlib {
 namespace {
@@ -62,16 +60,9 @@ class TemporaryFile {
   // Creates a new file named after `name` in the folder `prefix` names (empty, "dir\" or
   // "C:"); ERROR_SUCCESS or the error of the failure.
   DWORD Create(const std::string& prefix, const std::string& name) {
-    // Keep the name well under the usual 255-character limit once the suffix is added.
-    std::string stem = prefix;
-    stem += '.';
-    stem.append(name, 0, 200);
-    stem += '.';
-    std::mt19937_64 random(Seed());
+    TemporaryNames names(name, GetCurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = stem;
-      candidate += Hex(random());
-      candidate += ".tmp";
+      std::string candidate = prefix + names.Next();
       const HANDLE handle = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
@@ -104,29 +95,6 @@ class TemporaryFile {
   void Keep() { kept_ = true; }
 
  private:
-  static std::uint64_t Seed() {
-    std::uint64_t seed =
-        static_cast<std::uint64_t>(GetCurrentProcessId()) ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    try {
-      std::random_device device;
-      seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    } catch (...) {
-      // No entropy source: the clock and the process id still make clashes unlikely, and
-      // CREATE_NEW makes them harmless.
-    }
-    return seed;
-  }
-
-  static std::string Hex(std::uint64_t value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, value >>= 4) {
-      text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    }
-    return text;
-  }
-
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   std::string path_;
   bool kept_ = false;

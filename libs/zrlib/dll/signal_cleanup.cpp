@@ -1,6 +1,7 @@
 #include "signal_cleanup.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -61,6 +62,19 @@ RemoveOnSignal::~RemoveOnSignal() {
     ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
   }
   g_path[0] = '\0';
+}
+
+BlockCleanupSignals::BlockCleanupSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kCleanupSignals) {
+    sigaddset(&set, signal_number);
+  }
+  pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+BlockCleanupSignals::~BlockCleanupSignals() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
 }  // namespace zrlib

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace zrlib {
@@ -15,6 +17,19 @@ class RemoveOnSignal {
 
  private:
   bool armed_ = false;
+};
+
+// Holds SIGINT, SIGTERM and SIGHUP back for the life of the object (so that a temporary file
+// and the RemoveOnSignal that covers it come into being together).
+class BlockCleanupSignals {
+ public:
+  BlockCleanupSignals();
+  ~BlockCleanupSignals();
+  BlockCleanupSignals(const BlockCleanupSignals&) = delete;
+  BlockCleanupSignals& operator=(const BlockCleanupSignals&) = delete;
+
+ private:
+  sigset_t saved_;
 };
 
 }  // namespace zrlib
