@@ -24,7 +24,8 @@ class TreeBuilder {
   OccurrenceNode build(const prc::OccurrenceLocation& at, int depth) {
     const std::size_t base = path_.size();
     std::vector<Link> chain;
-    std::vector<OccurrenceNode> nodes;  // one per link, nested into each other at the end
+    std::vector<assembly::LinkContents> held;  // what each link of the chain holds of its own
+    std::vector<OccurrenceNode> nodes;         // one per link, nested into each other at the end
     std::optional<prc::OccurrenceLocation> next = at;
     while (next) {
       const prc::ProductOccurrence& po =
@@ -41,20 +42,17 @@ class TreeBuilder {
         break;
       }
       path_.push_back(*next);
-      chain.push_back({*next, &po, link_depth, contents(*next, po, node)});
+      chain.push_back({*next, &po, link_depth});
+      held.push_back(contents(*next, po, node));
       next.reset();
       if (po.prototype) {
         next = target(chain.back().at, *po.prototype, node);
       }
     }
 
-    std::vector<assembly::LinkContents> contents;
-    for (const Link& link : chain) {
-      contents.push_back(link.contents);
-    }
     OccurrenceNode& instance = nodes.front();
     assembly::ForEachVisit(
-        std::span<const assembly::LinkContents>(contents), [&](const assembly::Visit& visit) {
+        std::span<const assembly::LinkContents>(held), [&](const assembly::Visit& visit) {
           const Link& link = chain[visit.link];
           // Links 0..k are on the path while link k's contents are built.
           path_.resize(base);
@@ -104,7 +102,6 @@ class TreeBuilder {
     prc::OccurrenceLocation at;
     const prc::ProductOccurrence* occurrence = nullptr;
     int depth = 0;
-    assembly::LinkContents contents;
   };
 
   static OccurrenceNode describe(const prc::OccurrenceLocation& at,

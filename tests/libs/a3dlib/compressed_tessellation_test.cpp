@@ -1,5 +1,5 @@
-// The highly compressed tessellation (173) is read past field by field; its Huffman-coded
-// arrays are the one part no fixture exercises, so they are built here bit by bit.
+// The highly compressed tessellation (173) is read field by field; its Huffman-coded arrays are
+// built here bit by bit, down to the damaged ones no real file shows.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -305,9 +305,7 @@ class MeshDecoder {
     VertexNormals& vn = vertex_normals_[v];
     if (vn.normals.empty()) {
       vn.several = normal_bit() != 0;
-      const bool fz = normal_bit(), fx = normal_bit(), fy = normal_bit();
-      vn.normals.push_back(decode_normal(t, fz, fx, fy));
-      return vn.normals.back();
+      return new_normal(t, vn.normals);
     }
     if (!vn.several) {
       return vn.normals.front();
@@ -324,16 +322,20 @@ class MeshDecoder {
       }
       return vn.normals[count - 1 - back];
     }
+    return new_normal(t, vn.normals);
+  }
+
+  // A new normal of a vertex, from its flip bits and angles, added to the vertex's `normals`.
+  std::uint32_t new_normal(const std::array<std::uint32_t, 3>& t,
+                           std::vector<std::uint32_t>& normals) {
     const bool fz = normal_bit(), fx = normal_bit(), fy = normal_bit();
-    vn.normals.push_back(decode_normal(t, fz, fx, fy));
-    return vn.normals.back();
+    normals.push_back(decode_normal(t, fz, fx, fy));
+    return normals.back();
   }
 
   // Normals of the three corners; whether the stored order runs against the normal.
   bool orient(std::size_t k, const std::array<std::uint32_t, 3>& t,
               std::array<std::uint32_t, 3>& corner_normals) {
-    const Vec3 p0 = points_[t[0]], p1 = points_[t[1]], p2 = points_[t[2]];
-    const Vec3 facing = cross(p2 - midpoint(p0, p1), p1 - p0);
     if (f_.must_recalculate_normals) {
       if (k >= f_.normal_is_reversed.size()) {
         stop("reversed-normal array shorter than the triangle count");
@@ -354,6 +356,8 @@ class MeshDecoder {
         corner_normals[c] = vertex_normal(t, t[c]);
       }
     }
+    const Vec3 p0 = points_[t[0]], p1 = points_[t[1]], p2 = points_[t[2]];
+    const Vec3 facing = cross(p2 - midpoint(p0, p1), p1 - p0);
     return dot(facing, normals_[corner_normals[0]]) < 0;
   }
 

@@ -18,6 +18,10 @@ namespace {
 // bytes (when `owned` holds them) go as soon as the last section has been inflated.
 File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned) {
   const FileLayout layout = read_layout(bytes);
+  // Each section may take at most the bytes up to the next one.
+  auto inflate = [&](std::uint32_t offset, const char* section) {
+    return inflate_section(bytes, offset, section, layout.compressed_bound(offset));
+  };
 
   File file;
   file.minimal_version_for_read = layout.minimal_version_for_read;
@@ -25,9 +29,7 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
   file.uuid = layout.uuid;
   file.application_uuid = layout.application_uuid;
   {
-    const InflatedSection model_file =
-        inflate_section(bytes, layout.model_file_start, "model file",
-                        layout.compressed_bound(layout.model_file_start));
+    const InflatedSection model_file = inflate(layout.model_file_start, "model file");
     SchemaSet schemas(kReaderVersion);
     SectionReader r(model_file.bytes(), "model file", schemas, layout.authoring_version);
     schemas.read(r.in());
@@ -47,21 +49,18 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
     // The globals section opens with the schemas that apply to the whole file structure.
     SchemaSet schemas(kReaderVersion);
     {
-      const InflatedSection globals = inflate_section(bytes, fsl.offsets[1], "globals",
-                                                      layout.compressed_bound(fsl.offsets[1]));
+      const InflatedSection globals = inflate(fsl.offsets[1], "globals");
       SectionReader r(globals.bytes(), "globals", schemas, version);
       schemas.read(r.in());
       read_globals_section(r, fs.globals);
     }
     {
-      const InflatedSection tree =
-          inflate_section(bytes, fsl.offsets[2], "tree", layout.compressed_bound(fsl.offsets[2]));
+      const InflatedSection tree = inflate(fsl.offsets[2], "tree");
       SectionReader r(tree.bytes(), "tree", schemas, version);
       read_tree_section(r, fs);
     }
     {
-      const InflatedSection tessellation = inflate_section(
-          bytes, fsl.offsets[3], "tessellation", layout.compressed_bound(fsl.offsets[3]));
+      const InflatedSection tessellation = inflate(fsl.offsets[3], "tessellation");
       if (owned != nullptr && f + 1 == layout.file_structures.size()) {
         std::vector<std::uint8_t>().swap(*owned);
       }

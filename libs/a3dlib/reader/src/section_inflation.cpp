@@ -46,7 +46,7 @@ class SectionBuffer {
   // The first `size` bytes as the section; the unused tail is given back (shrinking in place).
   InflatedSection finish(std::size_t size) {
     if (size == 0) {
-      out_.release();
+      out_.data_.reset();
     } else if (size < capacity_) {
       if (auto* data = static_cast<std::uint8_t*>(std::realloc(out_.data_.get(), size))) {
         out_.data_.release();

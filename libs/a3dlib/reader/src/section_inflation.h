@@ -15,10 +15,6 @@ class InflatedSection {
   InflatedSection() = default;
   std::span<const std::uint8_t> bytes() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
-  void release() {
-    data_.reset();
-    size_ = 0;
-  }
 
  private:
   friend class SectionBuffer;
