@@ -3,6 +3,8 @@
 // goes out of scope, on every path, so a child's record is released before its parent's.
 #pragma once
 
+#include <span>
+
 #include <A3DSDKIncludes.h>
 
 template <class Data>
@@ -34,3 +36,14 @@ class A3DRecord {
   Data data_;
   bool obtained_ = false;
 };
+
+// A list or an array as a record hands it out; an empty one may come with a null pointer.
+template <class T>
+std::span<T* const> RecordList(T* const* entries, A3DUns32 count) {
+  return entries == nullptr ? std::span<T* const>() : std::span<T* const>(entries, count);
+}
+
+template <class T>
+std::span<const T> RecordArray(const T* data, A3DUns32 count) {
+  return data == nullptr ? std::span<const T>() : std::span<const T>(data, count);
+}

@@ -29,16 +29,6 @@ void AddTo(ExpandedSize& total, const ExpandedSize& part) {
   total.triangles = Add(total.triangles, part.triangles);
 }
 
-template <class T>
-std::span<T* const> List(T* const* entries, A3DUns32 count) {
-  return entries == nullptr ? std::span<T* const>() : std::span<T* const>(entries, count);
-}
-
-template <class T>
-std::span<const T> Array(const T* data, A3DUns32 count) {
-  return data == nullptr ? std::span<const T>() : std::span<const T>(data, count);
-}
-
 // Each entity is measured once, however often the assembly refers to it.
 class Measurer {
  public:
@@ -67,7 +57,7 @@ class Measurer {
       }
     }
     for (const A3DAsmProductOccurrence* child :
-         List(data->m_ppPOccurrences, data->m_uiPOccurrencesSize)) {
+         RecordList(data->m_ppPOccurrences, data->m_uiPOccurrencesSize)) {
       if (!Occurrence(child, part)) {
         return false;
       }
@@ -96,7 +86,8 @@ class Measurer {
       return false;
     }
     ExpandedSize total;
-    for (const A3DRiRepresentationItem* item : List(data->m_ppRepItems, data->m_uiRepItemsSize)) {
+    for (const A3DRiRepresentationItem* item :
+         RecordList(data->m_ppRepItems, data->m_uiRepItemsSize)) {
       if (!Item(item, total, 0)) {
         return false;
       }
@@ -132,7 +123,8 @@ class Measurer {
     if (set.Get(item) != A3D_SUCCESS) {
       return false;
     }
-    for (const A3DRiRepresentationItem* child : List(set->m_ppRepItems, set->m_uiRepItemsSize)) {
+    for (const A3DRiRepresentationItem* child :
+         RecordList(set->m_ppRepItems, set->m_uiRepItemsSize)) {
       if (!Item(child, total, depth + 1)) {
         return false;
       }
@@ -158,9 +150,9 @@ class Measurer {
       }
       const A3DUns32 points = base->m_pdCoords == nullptr ? 0 : base->m_uiCoordSize / 3;
       const TriangulatedIndexData index_data{
-          Array(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize),
-          Array(tess->m_psFaceTessData, tess->m_uiFaceTessSize), !tess->m_bMustRecalculateNormals,
-          points};
+          RecordArray(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize),
+          RecordArray(tess->m_psFaceTessData, tess->m_uiFaceTessSize),
+          !tess->m_bMustRecalculateNormals, points};
       scratch_.Empty();
       // A tessellation that cannot be expanded fails in the walk, with its own message.
       if (ExpandTriangulatedFaces(index_data, scratch_)) {
@@ -184,7 +176,7 @@ bool MeasureModelFile(const A3DAsmModelFileData& model, ExpandedSize& size) {
   Measurer measurer;
   size = {};
   for (const A3DAsmProductOccurrence* root :
-       List(model.m_ppPOccurrences, model.m_uiPOccurrencesSize)) {
+       RecordList(model.m_ppPOccurrences, model.m_uiPOccurrencesSize)) {
     ExpandedSize part;
     if (!measurer.Occurrence(root, part)) {
       return false;

@@ -12,16 +12,6 @@
 #include "TessellationToMesh.h"
 #include "assembly/instance_resolution.h"
 
-namespace {
-
-// A list as the library hands it out; an empty list may come with a null array.
-template <class T>
-std::span<T* const> RecordList(T* const* entries, A3DUns32 count) {
-  return entries == nullptr ? std::span<T* const>() : std::span<T* const>(entries, count);
-}
-
-}  // namespace
-
 int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
   ExportBudget budget(MeasureMeshes(meshes));
   return ConvertPrcFile(path, meshes, budget, 1);

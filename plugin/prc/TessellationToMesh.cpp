@@ -12,11 +12,6 @@ namespace {
 
 constexpr char kInvalidTessellation[] = "Invalid tesselation data";
 
-template <class T>
-std::span<const T> RecordArray(const T* data, A3DUns32 count) {
-  return data == nullptr ? std::span<const T>() : std::span<const T>(data, count);
-}
-
 }  // namespace
 
 int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>& meshes,
