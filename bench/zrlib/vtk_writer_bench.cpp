@@ -112,7 +112,7 @@ const zrlib::vtk::PolyDataPlan& PlanOf(const Input& input) {
   auto it = plans.find(&input);
   if (it == plans.end()) {
     auto checked = zrlib::vtk::PolyDataPlan::Check(input.views);
-    it = plans.emplace(&input, std::get<zrlib::vtk::PolyDataPlan>(checked)).first;
+    it = plans.emplace(&input, *checked).first;
   }
   return it->second;
 }
@@ -131,7 +131,7 @@ void ZRLibWriter(benchmark::State& state) {
     // The check belongs to the writer's work: it runs on every export.
     auto checked = zrlib::vtk::PolyDataPlan::Check(input.views);
     FileSink sink(file);
-    if (!zrlib::vtk::WritePolyData(std::get<zrlib::vtk::PolyDataPlan>(checked), encoding, sink)) {
+    if (!checked || !zrlib::vtk::WritePolyData(*checked, encoding, sink)) {
       state.SkipWithError("write failed");
       break;
     }
@@ -169,7 +169,10 @@ void VtkPolyDataWriter(benchmark::State& state) {
   const fs::path file = BenchFile("theirs.vtk");
   {
     FileSink sink(source);
-    zrlib::vtk::WritePolyData(PlanOf(input), Encoding::kBinary, sink);
+    if (!zrlib::vtk::WritePolyData(PlanOf(input), Encoding::kBinary, sink)) {
+      state.SkipWithError("write failed");
+      return;
+    }
   }
   for (auto _ : state) {
     const auto result = marlin::test::RewriteWithVtk(source, file, state.range(1) == 1, 3);

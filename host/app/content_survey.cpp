@@ -87,9 +87,8 @@ const char* TessellationName(std::uint32_t type) {
 
 }  // namespace
 
-std::optional<DocumentContents> SurveyDocument(const std::string& path,
-                                               const std::optional<std::string>& password,
-                                               std::string& error) {
+Expected<DocumentContents> SurveyDocument(const std::string& path,
+                                          const std::optional<std::string>& password) {
   DocumentContents contents;
   try {
     QPDF pdf;
@@ -135,8 +134,7 @@ std::optional<DocumentContents> SurveyDocument(const std::string& path,
       }
     }
   } catch (const std::exception& failure) {
-    error = failure.what();
-    return std::nullopt;
+    return Error{failure.what()};
   }
   return contents;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "marlin/expected.h"
+
 namespace marlin::host {
 
 struct DocumentContents {
@@ -25,9 +27,9 @@ struct DocumentContents {
 };
 
 // Opens the document and reads every 3D stream's PRC data with the 3D library's reader.
-std::optional<DocumentContents> SurveyDocument(const std::string& path,
-                                               const std::optional<std::string>& password,
-                                               std::string& error);
+// Fails with the reason when the document cannot be read.
+Expected<DocumentContents> SurveyDocument(const std::string& path,
+                                          const std::optional<std::string>& password);
 
 // Why an export wrote no triangles: one sentence per reason found.
 std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);

@@ -121,14 +121,14 @@ std::optional<std::string> CommandLineDesktop::ChooseSaveFile(
         path = *typed;
       }
     }
-    const OutputPath checked = CheckOutputPath(path, request.default_ext);
-    if (!checked.reason.empty()) {
-      std::fprintf(stderr, "marlin: %s\n", checked.reason.c_str());
+    const Expected<std::string> checked = CheckOutputPath(path, request.default_ext);
+    if (!checked) {
+      std::fprintf(stderr, "marlin: %s\n", checked.error().reason.c_str());
       record_.unusable_path = true;
       record_.save_cancelled = true;
       return std::nullopt;
     }
-    path = Absolute(checked.path);
+    path = Absolute(*checked);
     if ((request.flags & OFN_OVERWRITEPROMPT) != 0 && Exists(path) && !answers_.force) {
       bool confirmed = false;
       if (answers_.interactive) {

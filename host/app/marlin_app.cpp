@@ -182,8 +182,7 @@ int Finish(const Host& host, int errors_before, bool ran) {
 // again, so it runs only when there is something to explain.
 void PrintNotes(const std::string& input, const std::optional<std::string>& password,
                 bool empty_export, bool unsupported_tessellation) {
-  std::string error;
-  const std::optional<DocumentContents> contents = SurveyDocument(input, password, error);
+  const Expected<DocumentContents> contents = SurveyDocument(input, password);
   if (!contents) {
     return;
   }
@@ -250,8 +249,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
     std::fprintf(stderr, "marlin: the export wrote nothing\n");
     return kExitFailed;
   }
-  std::string error;
-  if (auto summary = SummarizeVtkFile(*record.chosen_path, error)) {
+  if (const Expected<VtkSummary> summary = SummarizeVtkFile(*record.chosen_path)) {
     std::printf("exported %llu meshes, %llu points, %llu triangles to %s\n",
                 static_cast<unsigned long long>(summary->meshes),
                 static_cast<unsigned long long>(summary->points),
@@ -261,7 +259,8 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
       PrintNotes(input, options.password, true, false);
     }
   } else {
-    std::printf("exported to %s (%s)\n", record.chosen_path->c_str(), error.c_str());
+    std::printf("exported to %s (%s)\n", record.chosen_path->c_str(),
+                summary.error().reason.c_str());
   }
   return kExitOk;
 }
@@ -314,9 +313,9 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
     case Command::kExport: {
       if (target) {
         // A target that can never be written is refused before the document is even opened.
-        const OutputPath checked = CheckOutputPath(*target, "vtk");
-        if (!checked.reason.empty()) {
-          std::fprintf(stderr, "marlin: %s\n", checked.reason.c_str());
+        const Expected<std::string> checked = CheckOutputPath(*target, "vtk");
+        if (!checked) {
+          std::fprintf(stderr, "marlin: %s\n", checked.error().reason.c_str());
           return kExitUsage;
         }
       }
@@ -389,10 +388,9 @@ int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra) 
       return kExitUsage;
     }
   }
-  std::string error;
-  std::optional<PrivateTempDir> private_dir = PrivateTempDir::Create(error);
+  Expected<PrivateTempDir> private_dir = PrivateTempDir::Create();
   if (!private_dir) {
-    std::fprintf(stderr, "marlin: %s\n", error.c_str());
+    std::fprintf(stderr, "marlin: %s\n", private_dir.error().reason.c_str());
     return kExitFailed;
   }
   private_dir->RemoveOnSignal();

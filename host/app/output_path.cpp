@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "desktop_answers.h"
 
@@ -90,24 +91,26 @@ std::string FolderProblem(const std::string& path) {
 
 }  // namespace
 
-OutputPath CheckOutputPath(const std::string& given, const std::string& default_ext) {
+Expected<std::string> CheckOutputPath(const std::string& given, const std::string& default_ext) {
   if (given.empty()) {
-    return {given, "the output path is empty; give a file name"};
+    return Error{"the output path is empty; give a file name"};
   }
   if (given.back() == '/') {
-    return {given, "the output path " + Quoted(given) + " ends in '/'; give a file name"};
+    return Error{"the output path " + Quoted(given) + " ends in '/'; give a file name"};
   }
   if (std::string reason = ProblemWith(given); !reason.empty()) {
-    return {given, reason};
+    return Error{std::move(reason)};
   }
-  OutputPath result{WithDefaultExtension(given, default_ext), {}};
-  if (result.path != given) {
-    result.reason = ProblemWith(result.path);
+  std::string path = WithDefaultExtension(given, default_ext);
+  if (path != given) {
+    if (std::string reason = ProblemWith(path); !reason.empty()) {
+      return Error{std::move(reason)};
+    }
   }
-  if (result.reason.empty()) {
-    result.reason = FolderProblem(result.path);
+  if (std::string reason = FolderProblem(path); !reason.empty()) {
+    return Error{std::move(reason)};
   }
-  return result;
+  return path;
 }
 
 }  // namespace marlin::host

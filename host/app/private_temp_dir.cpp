@@ -29,14 +29,14 @@ extern "C" void RemoveDirAndResignal(int signal_number) {
 
 }  // namespace
 
-std::optional<PrivateTempDir> PrivateTempDir::Create(std::string& error) {
+Expected<PrivateTempDir> PrivateTempDir::Create() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/marlin-XXXXXX";
   // mkdtemp makes the directory with mode 0700.
   if (::mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a private temporary directory " + pattern + ": " + std::strerror(errno);
-    return std::nullopt;
+    return Error{"cannot make a private temporary directory " + pattern + ": " +
+                 std::strerror(errno)};
   }
   return PrivateTempDir(pattern);
 }

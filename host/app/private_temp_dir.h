@@ -4,15 +4,16 @@
 #ifndef MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H
 #define MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H
 
-#include <optional>
 #include <string>
+
+#include "marlin/expected.h"
 
 namespace marlin::host {
 
 class PrivateTempDir {
  public:
-  // Made under $TMPDIR (or /tmp); nullopt with a message when that is impossible.
-  static std::optional<PrivateTempDir> Create(std::string& error);
+  // Made under $TMPDIR (or /tmp); fails with the reason when that is impossible.
+  static Expected<PrivateTempDir> Create();
 
   PrivateTempDir(PrivateTempDir&& other) noexcept;
   PrivateTempDir& operator=(PrivateTempDir&&) = delete;

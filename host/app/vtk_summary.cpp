@@ -129,24 +129,21 @@ bool ParseCount(const std::string& word, std::uint64_t& value) {
 
 }  // namespace
 
-std::optional<VtkSummary> SummarizeVtkFile(const std::string& path, std::string& error) {
+Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                        &std::fclose);
   if (!file) {
-    error = "cannot read " + path;
-    return std::nullopt;
+    return Error{"cannot read " + path};
   }
   Reader reader(file.get());
   std::string version, title, encoding, dataset;
   if (!reader.Line(version) || version.rfind("# vtk DataFile Version", 0) != 0 ||
       !reader.Line(title) || !reader.Line(encoding) || !reader.Line(dataset)) {
-    error = path + " is not a legacy VTK file";
-    return std::nullopt;
+    return Error{path + " is not a legacy VTK file"};
   }
   const bool binary = encoding == "BINARY";
   if ((!binary && encoding != "ASCII") || dataset != "DATASET POLYDATA") {
-    error = path + " is not a VTK polydata file";
-    return std::nullopt;
+    return Error{path + " is not a VTK polydata file"};
   }
   VtkSummary summary;
   for (std::string keyword = reader.Word(); !keyword.empty(); keyword = reader.Word()) {

@@ -4,8 +4,9 @@
 #define MARLIN_HOST_APP_VTK_SUMMARY_H
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "marlin/expected.h"
 
 namespace marlin::host {
 
@@ -18,8 +19,8 @@ struct VtkSummary {
   std::uint64_t meshes = 0;
 };
 
-// nullopt with a reason when the file is not a legacy VTK polydata file we can read.
-std::optional<VtkSummary> SummarizeVtkFile(const std::string& path, std::string& error);
+// Fails with the reason when the file is not a legacy VTK polydata file we can read.
+Expected<VtkSummary> SummarizeVtkFile(const std::string& path);
 
 }  // namespace marlin::host
 

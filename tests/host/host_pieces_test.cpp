@@ -113,11 +113,10 @@ TEST(CommandLine, WrongCommandLinesSayWhat) {
 }
 
 TEST(PrivateTempDir, OwnerOnlyAndRemovedWithItsContents) {
-  std::string error;
   std::string path;
   {
-    auto dir = PrivateTempDir::Create(error);
-    ASSERT_TRUE(dir) << error;
+    auto dir = PrivateTempDir::Create();
+    ASSERT_TRUE(dir) << dir.error().reason;
     path = dir->path();
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -232,9 +231,8 @@ TEST(VtkSummary, CountsAsciiAndBinaryFiles) {
             "# vtk DataFile Version 4.2\nt\nASCII\nDATASET POLYDATA\nPOINTS 4 float\n"
             "0 0 0 1 0 0 0 1 0 0 0 1\nPOLYGONS 3 13\n3 0 1 2\n3 0 1 3\n4 0 1 2 3\n"
             "CELL_DATA 3\nSCALARS mesh_id int\nLOOKUP_TABLE default\n0\n2\n2\n");
-  std::string error;
-  auto ascii = SummarizeVtkFile((dir / "a.vtk").string(), error);
-  ASSERT_TRUE(ascii) << error;
+  auto ascii = SummarizeVtkFile((dir / "a.vtk").string());
+  ASSERT_TRUE(ascii) << ascii.error().reason;
   EXPECT_EQ(ascii->points, 4u);
   EXPECT_EQ(ascii->triangles, 2u);
   EXPECT_EQ(ascii->other_polygons, 1u);
@@ -246,14 +244,16 @@ TEST(VtkSummary, CountsAsciiAndBinaryFiles) {
   binary += "CELL_DATA 1\nSCALARS mesh_id int\nLOOKUP_TABLE default\n";
   binary += std::string("\0\0\0\0", 4) + "\n";
   WriteText(dir / "b.vtk", binary);
-  auto parsed = SummarizeVtkFile((dir / "b.vtk").string(), error);
-  ASSERT_TRUE(parsed) << error;
+  auto parsed = SummarizeVtkFile((dir / "b.vtk").string());
+  ASSERT_TRUE(parsed) << parsed.error().reason;
   EXPECT_EQ(parsed->points, 3u);
   EXPECT_EQ(parsed->triangles, 1u);
   EXPECT_EQ(parsed->meshes, 1u);
 
   WriteText(dir / "c.vtk", "not vtk\n");
-  EXPECT_FALSE(SummarizeVtkFile((dir / "c.vtk").string(), error));
+  const auto refused = SummarizeVtkFile((dir / "c.vtk").string());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().reason, (dir / "c.vtk").string() + " is not a legacy VTK file");
 }
 
 }  // namespace

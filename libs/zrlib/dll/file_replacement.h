@@ -1,9 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
+#include "marlin/expected.h"
 #include "zrlib/vtk/byte_sink.h"
 
 namespace zrlib {
@@ -20,9 +20,9 @@ namespace zrlib {
 // started is never replaced: if a file of that name appears meanwhile, it is left as it is and
 // the writing fails.
 //
-// Returns nullopt once `target` holds the new content, or why not in plain words
-// ("No space left on device"); on failure the temporary file is gone.
-std::optional<std::string> ReplaceFile(const std::string& target,
-                                       const std::function<bool(vtk::ByteSink&)>& write);
+// Succeeds once `target` holds the new content; otherwise says why not in plain words
+// ("No space left on device"), and the temporary file is gone.
+marlin::Expected<void> ReplaceFile(const std::string& target,
+                                   const std::function<bool(vtk::ByteSink&)>& write);
 
 }  // namespace zrlib

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -153,33 +154,33 @@ void SyncDirectory(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<std::string> ReplaceFile(const std::string& target_name,
-                                       const std::function<bool(vtk::ByteSink&)>& write) {
+marlin::Expected<void> ReplaceFile(const std::string& target_name,
+                                   const std::function<bool(vtk::ByteSink&)>& write) {
   if (target_name.empty()) {
-    return "no file name given";
+    return marlin::Error{"no file name given"};
   }
   const fs::path target = ResolveTarget(target_name);
   const std::string name = target.filename().string();
   if (name.empty() || name == "." || name == "..") {
-    return Reason(EISDIR);
+    return marlin::Error{Reason(EISDIR)};
   }
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) {
-    return Reason(errno);
+    return marlin::Error{Reason(errno)};
   }
   if (exists) {
     if (S_ISDIR(existing.st_mode)) {
-      return Reason(EISDIR);
+      return marlin::Error{Reason(EISDIR)};
     }
     if (!S_ISREG(existing.st_mode)) {
-      return "it is not a regular file";
+      return marlin::Error{"it is not a regular file"};
     }
     // The rename would get past a file's own write protection; honour it as a write would.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return Reason(errno);
+      return marlin::Error{Reason(errno)};
     }
   }
 
@@ -189,7 +190,7 @@ std::optional<std::string> ReplaceFile(const std::string& target_name,
   {
     BlockCleanupSignals block;
     if (const int error = temporary.Create(dir, name); error != 0) {
-      return Reason(error);
+      return marlin::Error{Reason(error)};
     }
     remove_on_signal.emplace(temporary.path().string());
   }
@@ -199,34 +200,35 @@ std::optional<std::string> ReplaceFile(const std::string& target_name,
       // Not ours to give away: the new file stays ours, as any newly written file would.
     }
     if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0) {
-      return Reason(errno);
+      return marlin::Error{Reason(errno)};
     }
   }
 
   DescriptorSink sink(temporary.fd());
   if (!write(sink)) {
-    return Reason(sink.error() != 0 ? sink.error() : EIO);
+    return marlin::Error{Reason(sink.error() != 0 ? sink.error() : EIO)};
   }
   if (::fsync(temporary.fd()) != 0) {
-    return Reason(errno);
+    return marlin::Error{Reason(errno)};
   }
   if (const int error = temporary.Close(); error != 0) {
-    return Reason(error);
+    return marlin::Error{Reason(error)};
   }
   if (exists) {
     // The target was there when the writer started, and replacing it was asked for.
     if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-      return Reason(errno);
+      return marlin::Error{Reason(errno)};
     }
   } else if (const int error = RenameWithoutReplacing(temporary.path(), target); error != 0) {
     if (error == EEXIST) {
-      return "a file of that name appeared while it was being written; it was left as it was";
+      return marlin::Error{
+          "a file of that name appeared while it was being written; it was left as it was"};
     }
-    return Reason(error);
+    return marlin::Error{Reason(error)};
   }
   temporary.Keep();
   SyncDirectory(dir);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace zrlib

@@ -114,15 +114,15 @@ std::size_t FileNameStart(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ReplaceFile(const std::string& target,
-                                       const std::function<bool(vtk::ByteSink&)>& write) {
+marlin::Expected<void> ReplaceFile(const std::string& target,
+                                   const std::function<bool(vtk::ByteSink&)>& write) {
   if (target.empty()) {
-    return "no file name given";
+    return marlin::Error{"no file name given"};
   }
   const std::size_t name_start = FileNameStart(target);
   const std::string name = target.substr(name_start);
   if (name.empty() || name == "." || name == "..") {
-    return "it is a directory";
+    return marlin::Error{"it is a directory"};
   }
 
   const DWORD attributes = GetFileAttributesA(target.c_str());
@@ -130,32 +130,33 @@ std::optional<std::string> ReplaceFile(const std::string& target,
   if (!exists) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-      return SystemMessage(error);
+      return marlin::Error{SystemMessage(error)};
     }
   } else {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return "it is a directory";
+      return marlin::Error{"it is a directory"};
     }
     // The move would get past a file's own write protection; honour it as a write would.
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return SystemMessage(ERROR_ACCESS_DENIED);
+      return marlin::Error{SystemMessage(ERROR_ACCESS_DENIED)};
     }
   }
 
   TemporaryFile temporary;
   if (const DWORD error = temporary.Create(target.substr(0, name_start), name);
       error != ERROR_SUCCESS) {
-    return SystemMessage(error);
+    return marlin::Error{SystemMessage(error)};
   }
   HandleSink sink(temporary.handle());
   if (!write(sink)) {
-    return SystemMessage(sink.error() != ERROR_SUCCESS ? sink.error() : ERROR_WRITE_FAULT);
+    return marlin::Error{
+        SystemMessage(sink.error() != ERROR_SUCCESS ? sink.error() : ERROR_WRITE_FAULT)};
   }
   if (!FlushFileBuffers(temporary.handle())) {
-    return SystemMessage(GetLastError());
+    return marlin::Error{SystemMessage(GetLastError())};
   }
   if (const DWORD error = temporary.Close(); error != ERROR_SUCCESS) {
-    return SystemMessage(error);
+    return marlin::Error{SystemMessage(error)};
   }
   // A target that was not there at the start is not replaced: a file of that name that
   // appeared meanwhile is someone else's.
@@ -163,12 +164,13 @@ std::optional<std::string> ReplaceFile(const std::string& target,
   if (!MoveFileExA(temporary.path().c_str(), target.c_str(), flags)) {
     const DWORD error = GetLastError();
     if (!exists && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
-      return "a file of that name appeared while it was being written; it was left as it was";
+      return marlin::Error{
+          "a file of that name appeared while it was being written; it was left as it was"};
     }
-    return SystemMessage(error);
+    return marlin::Error{SystemMessage(error)};
   }
   temporary.Keep();
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace zrlib

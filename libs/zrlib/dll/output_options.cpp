@@ -10,15 +10,16 @@ bool IsKnownOption(int option) {
   return option == ZRVTK::OPTION_ASCII || option == ZRVTK::OPTION_BINARY;
 }
 
-std::optional<std::string> CheckWriteArguments(int option, int reserved) {
+marlin::Expected<void> CheckWriteArguments(int option, int reserved) {
   if (!IsKnownOption(option)) {
-    return "Unknown output option " + std::to_string(option) + " (0 is ASCII, 1 is BINARY)";
+    return marlin::Error{"Unknown output option " + std::to_string(option) +
+                         " (0 is ASCII, 1 is BINARY)"};
   }
   if (reserved != 0) {
-    return "Unsupported value " + std::to_string(reserved) +
-           " of the reserved argument (it must be 0)";
+    return marlin::Error{"Unsupported value " + std::to_string(reserved) +
+                         " of the reserved argument (it must be 0)"};
   }
-  return std::nullopt;
+  return {};
 }
 
 vtk::Encoding EncodingOf(int option) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include <windows.h>
 
+#include "marlin/expected.h"
 #include "zrlib/vtk/polydata_writer.h"
 
 namespace zrlib {
@@ -28,8 +28,8 @@ OptionsAnswer AskOutputOptions(int& option, HWND owner);
 // ZRVTK::OPTION_ASCII or ZRVTK::OPTION_BINARY.
 bool IsKnownOption(int option);
 
-// Why MeshToVTK cannot take these arguments, or nullopt when it can.
-std::optional<std::string> CheckWriteArguments(int option, int reserved);
+// Fails, saying why, when MeshToVTK cannot take these arguments.
+marlin::Expected<void> CheckWriteArguments(int option, int reserved);
 
 // The encoding for a checked option value.
 vtk::Encoding EncodingOf(int option);

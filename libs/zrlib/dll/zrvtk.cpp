@@ -40,8 +40,8 @@ std::string UnableToWrite(const std::string& path, const std::string& reason) {
 // 1 when written; 0 with the library error set otherwise.
 int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, int option,
                 int reserved) {
-  if (auto problem = zrlib::CheckWriteArguments(option, reserved)) {
-    zrlib::SetLibraryError(*problem);
+  if (const auto arguments = zrlib::CheckWriteArguments(option, reserved); !arguments) {
+    zrlib::SetLibraryError(arguments.error().reason);
     return 0;
   }
   if (path.empty()) {
@@ -53,18 +53,18 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, i
   for (int i = 0; i < meshes.Count(); ++i) {
     views.push_back(zrlib::vtk::ViewOf(meshes[i]));
   }
-  auto checked = zrlib::vtk::PolyDataPlan::Check(views);
-  if (const auto* input_error = std::get_if<zrlib::vtk::InputError>(&checked)) {
-    zrlib::SetLibraryError(UnableToWrite(path, input_error->message));
+  const auto checked = zrlib::vtk::PolyDataPlan::Check(views);
+  if (!checked) {
+    zrlib::SetLibraryError(UnableToWrite(path, checked.error().reason));
     return 0;
   }
-  const auto& plan = std::get<zrlib::vtk::PolyDataPlan>(checked);
+  const zrlib::vtk::PolyDataPlan& plan = *checked;
   const zrlib::vtk::Encoding encoding = zrlib::EncodingOf(option);
-  const auto failure = zrlib::ReplaceFile(path, [&](zrlib::vtk::ByteSink& sink) {
+  const auto written = zrlib::ReplaceFile(path, [&](zrlib::vtk::ByteSink& sink) {
     return zrlib::vtk::WritePolyData(plan, encoding, sink);
   });
-  if (failure) {
-    zrlib::SetLibraryError(UnableToWrite(path, *failure));
+  if (!written) {
+    zrlib::SetLibraryError(UnableToWrite(path, written.error().reason));
     return 0;
   }
   return 1;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "expected_testing.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,11 +53,11 @@ bool WriteText(zrlib::vtk::ByteSink& sink, const std::string& text) {
 }
 
 TEST_F(FileReplacementTest, ANewTargetIsWrittenAndAnExistingOneReplaced) {
-  ASSERT_EQ(zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "one"); }),
-            std::nullopt);
+  ASSERT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "one"); })));
   EXPECT_EQ(Contents(target_), "one");
-  ASSERT_EQ(zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "two"); }),
-            std::nullopt);
+  ASSERT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "two"); })));
   EXPECT_EQ(Contents(target_), "two");
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
 }
@@ -65,8 +67,8 @@ TEST_F(FileReplacementTest, AFileThatAppearsWhileWritingANewTargetIsNeverReplace
     std::ofstream(target_) << "another export's";
     return WriteText(sink, "ours");
   });
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(*failure,
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(failure.error().reason,
             "a file of that name appeared while it was being written; it was left as it was");
   EXPECT_EQ(Contents(target_), "another export's");
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
@@ -79,11 +81,12 @@ TEST_F(FileReplacementTest, ASignalWhileWritingLeavesNoTemporaryFileAndTheTarget
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      zrlib::ReplaceFile(target_.string(), [&](zrlib::vtk::ByteSink& sink) {
-        WriteText(sink, "half of it");
+      // The signal ends the child before the writing can succeed or fail.
+      static_cast<void>(zrlib::ReplaceFile(target_.string(), [&](zrlib::vtk::ByteSink& sink) {
+        static_cast<void>(WriteText(sink, "half of it"));
         ::raise(signal_number);
         return WriteText(sink, "the rest");
-      });
+      }));
       ::_exit(3);
     }
     int status = 0;
@@ -98,8 +101,8 @@ TEST_F(FileReplacementTest, ASignalWhileWritingLeavesNoTemporaryFileAndTheTarget
 TEST_F(FileReplacementTest, AfterWritingTheSignalsAreHandledAsBefore) {
   struct sigaction before {};
   ::sigaction(SIGTERM, nullptr, &before);
-  ASSERT_EQ(zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "x"); }),
-            std::nullopt);
+  ASSERT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "x"); })));
   struct sigaction after {};
   ::sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);

@@ -12,6 +12,8 @@
 
 #include "file_replacement.h"
 
+#include "expected_testing.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,11 +68,11 @@ auto Writing(std::string text) {
 
 TEST_F(FileReplacementTest, NewAndExistingTargetsGetTheWholeContentAndNothingBeside) {
   const std::string target = PathOf("out.vtk");
-  EXPECT_EQ(zrlib::ReplaceFile(target, Writing("first")), std::nullopt);
+  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing("first"))));
   EXPECT_EQ(Get(target), "first");
-  EXPECT_EQ(zrlib::ReplaceFile(target, Writing("second, longer")), std::nullopt);
+  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing("second, longer"))));
   EXPECT_EQ(Get(target), "second, longer");
-  EXPECT_EQ(zrlib::ReplaceFile(target, Writing("")), std::nullopt);
+  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing(""))));
   EXPECT_EQ(Get(target), "");
   EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
 }
@@ -82,7 +84,7 @@ TEST_F(FileReplacementTest, ForwardSlashesNameTheSameFile) {
       c = '/';
     }
   }
-  EXPECT_EQ(zrlib::ReplaceFile(target, Writing("content")), std::nullopt);
+  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing("content"))));
   EXPECT_EQ(Get(PathOf("out.vtk")), "content");
 }
 
@@ -94,8 +96,8 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheOldTargetAndNoTemporaryFile) {
     sink.Write(std::span<const char>(part.data(), part.size()));
     return false;
   });
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_FALSE(failure->empty());
+  ASSERT_FALSE(failure.ok());
+  EXPECT_FALSE(failure.error().reason.empty());
   EXPECT_EQ(Get(target), "old content");
   EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
 }
@@ -107,7 +109,7 @@ TEST_F(FileReplacementTest, AFileThatAppearsWhileWritingIsLeftAsItIs) {
     const std::string text = "new";
     return sink.Write(std::span<const char>(text.data(), text.size()));
   });
-  ASSERT_TRUE(failure.has_value());
+  ASSERT_FALSE(failure.ok());
   EXPECT_EQ(Get(target), "someone else's");
   EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
 }
@@ -132,8 +134,8 @@ TEST_F(FileReplacementTest, RefusedTargetsStayAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto failure = zrlib::ReplaceFile(c.target, Writing("new"));
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_FALSE(failure->empty());
+    ASSERT_FALSE(failure.ok());
+    EXPECT_FALSE(failure.error().reason.empty());
   }
   EXPECT_EQ(Get(PathOf("locked.vtk")), "protected");
   EXPECT_EQ(Entries(), before);

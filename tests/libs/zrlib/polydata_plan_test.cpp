@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "expected_testing.h"
 #include "mesh_builder.h"
 
 namespace zrlib::test {
 namespace {
 
-using vtk::InputError;
 using vtk::MeshInput;
 using vtk::PolyDataPlan;
 
@@ -23,8 +23,8 @@ TEST(PolyDataPlan, CountsEveryMeshInOrder) {
                                        MakeMesh({{5, 5, 5}}, {})};
   const auto views = ViewsOf(meshes);
   const auto result = PolyDataPlan::Check(views);
-  ASSERT_TRUE(std::holds_alternative<PolyDataPlan>(result));
-  const auto& plan = std::get<PolyDataPlan>(result);
+  ASSERT_TRUE(marlin::testing::Succeeded(result));
+  const PolyDataPlan& plan = *result;
   EXPECT_EQ(plan.point_count(), 4 + 0 + 4 + 1);
   EXPECT_EQ(plan.cell_count(), 4 + 0 + 2 + 0);
   EXPECT_EQ(plan.cell_list_size(), 4 * 4 + 4 + 5);  // "3 a b c" per triangle, "4 a b c d"
@@ -33,15 +33,15 @@ TEST(PolyDataPlan, CountsEveryMeshInOrder) {
 
 TEST(PolyDataPlan, AcceptsAnEmptyCollection) {
   const auto result = PolyDataPlan::Check({});
-  ASSERT_TRUE(std::holds_alternative<PolyDataPlan>(result));
-  EXPECT_EQ(std::get<PolyDataPlan>(result).point_count(), 0);
-  EXPECT_EQ(std::get<PolyDataPlan>(result).cell_count(), 0);
+  ASSERT_TRUE(marlin::testing::Succeeded(result));
+  EXPECT_EQ(result->point_count(), 0);
+  EXPECT_EQ(result->cell_count(), 0);
 }
 
 TEST(PolyDataPlan, KeepsDegenerateFacesThatNameExistingVertices) {
   const std::vector<ON_Mesh> meshes = {MakeMesh({{0, 0, 0}, {1, 0, 0}}, {{0, 0, 1}})};
   const auto views = ViewsOf(meshes);
-  EXPECT_TRUE(std::holds_alternative<PolyDataPlan>(PolyDataPlan::Check(views)));
+  EXPECT_TRUE(marlin::testing::Succeeded(PolyDataPlan::Check(views)));
 }
 
 struct BadInput {
@@ -81,9 +81,7 @@ TEST(PolyDataPlan, RefusesFacesWithMissingVerticesAndNonFiniteCoordinates) {
   for (const BadInput& input : BadInputs()) {
     SCOPED_TRACE(input.name);
     const auto views = ViewsOf(input.meshes);
-    const auto result = PolyDataPlan::Check(views);
-    ASSERT_TRUE(std::holds_alternative<InputError>(result));
-    EXPECT_EQ(std::get<InputError>(result).message, input.message);
+    EXPECT_EQ(marlin::testing::ReasonOf(PolyDataPlan::Check(views)), input.message);
   }
 }
 
@@ -94,15 +92,11 @@ TEST(PolyDataPlan, RefusesCountsBeyondTheFormatsIntFields) {
   const std::vector<ON_MeshFace> faces(std::size_t{1} << 20, ON_MeshFace{{0, 1, 2, 2}});
 
   std::vector<MeshInput> many_points(1024, MeshInput{points, {}});  // 2^31 points
-  auto result = PolyDataPlan::Check(many_points);
-  ASSERT_TRUE(std::holds_alternative<InputError>(result));
-  EXPECT_EQ(std::get<InputError>(result).message,
+  EXPECT_EQ(marlin::testing::ReasonOf(PolyDataPlan::Check(many_points)),
             "The meshes hold too many vertices for a VTK file (2147483648; at most 2147483647)");
 
   std::vector<MeshInput> many_faces(512, MeshInput{{}, faces});  // 2^29 triangles
-  result = PolyDataPlan::Check(many_faces);
-  ASSERT_TRUE(std::holds_alternative<InputError>(result));
-  EXPECT_EQ(std::get<InputError>(result).message,
+  EXPECT_EQ(marlin::testing::ReasonOf(PolyDataPlan::Check(many_faces)),
             "The meshes hold too many faces for a VTK file (their polygon list needs 2147483648 "
             "numbers; at most 2147483647)");
 }

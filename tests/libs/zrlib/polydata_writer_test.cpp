@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_testing.h"
 #include "mesh_builder.h"
 
 namespace zrlib::test {
@@ -18,8 +19,8 @@ using vtk::PolyDataPlan;
 
 PolyDataPlan PlanOf(const std::vector<vtk::MeshInput>& views) {
   auto result = PolyDataPlan::Check(views);
-  EXPECT_TRUE(std::holds_alternative<PolyDataPlan>(result));
-  return std::get<PolyDataPlan>(std::move(result));
+  EXPECT_TRUE(marlin::testing::Succeeded(result));
+  return *std::move(result);
 }
 
 std::string Write(const std::vector<ON_Mesh>& meshes, Encoding encoding) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_testing.h"
 #include "mesh_builder.h"
 #include "vtk_oracle.h"
 #include "zrlib/vtk/polydata_writer.h"
@@ -76,9 +77,9 @@ class VtkOracle : public ::testing::Test {
   fs::path WriteFile(const std::vector<ON_Mesh>& meshes, Encoding encoding, const char* name) {
     const auto views = ViewsOf(meshes);
     auto plan = vtk::PolyDataPlan::Check(views);
-    EXPECT_TRUE(std::holds_alternative<vtk::PolyDataPlan>(plan));
+    EXPECT_TRUE(marlin::testing::Succeeded(plan));
     vtk::StringSink sink;
-    EXPECT_TRUE(vtk::WritePolyData(std::get<vtk::PolyDataPlan>(plan), encoding, sink));
+    EXPECT_TRUE(vtk::WritePolyData(*plan, encoding, sink));
     const fs::path file = dir_ / name;
     std::ofstream(file, std::ios::binary) << sink.text();
     return file;

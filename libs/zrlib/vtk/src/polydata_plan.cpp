@@ -43,10 +43,10 @@ std::string TooManyFacesMessage(std::int64_t list_size) {
 
 }  // namespace
 
-std::variant<PolyDataPlan, InputError> PolyDataPlan::Check(std::span<const MeshInput> meshes) {
+marlin::Expected<PolyDataPlan> PolyDataPlan::Check(std::span<const MeshInput> meshes) {
   if (meshes.size() > static_cast<std::size_t>(kMaxInt32)) {
-    return InputError{"The collection holds too many meshes for a VTK file (" +
-                      std::to_string(meshes.size()) + ")"};
+    return marlin::Error{"The collection holds too many meshes for a VTK file (" +
+                         std::to_string(meshes.size()) + ")"};
   }
   // The counts first, before a single vertex is looked at. Sums in 64 bits: each mesh's
   // counts fit an int, their sum need not; checked per mesh, so the sums cannot overflow.
@@ -59,10 +59,10 @@ std::variant<PolyDataPlan, InputError> PolyDataPlan::Check(std::span<const MeshI
     // A triangle takes 4 numbers in the polygon list, a quad 5: at least 4 per face.
     list_size += 4 * static_cast<std::int64_t>(mesh.faces.size());
     if (points > kMaxInt32) {
-      return InputError{TooManyPointsMessage(points)};
+      return marlin::Error{TooManyPointsMessage(points)};
     }
     if (list_size > kMaxInt32) {
-      return InputError{TooManyFacesMessage(list_size)};
+      return marlin::Error{TooManyFacesMessage(list_size)};
     }
   }
 
@@ -71,7 +71,7 @@ std::variant<PolyDataPlan, InputError> PolyDataPlan::Check(std::span<const MeshI
     const std::size_t vertex_count = mesh.vertices.size();
     for (std::size_t v = 0; v < vertex_count; ++v) {
       if (!IsFinite(mesh.vertices[v])) {
-        return InputError{NotFiniteMessage(m, v)};
+        return marlin::Error{NotFiniteMessage(m, v)};
       }
     }
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
@@ -80,13 +80,13 @@ std::variant<PolyDataPlan, InputError> PolyDataPlan::Check(std::span<const MeshI
       for (int c = 0; c < corners; ++c) {
         const int vertex = face.vi[c];
         if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertex_count) {
-          return InputError{MissingVertexMessage(m, f, vertex, vertex_count)};
+          return marlin::Error{MissingVertexMessage(m, f, vertex, vertex_count)};
         }
       }
       if (corners == 4) {
         ++list_size;
         if (list_size > kMaxInt32) {
-          return InputError{TooManyFacesMessage(list_size)};
+          return marlin::Error{TooManyFacesMessage(list_size)};
         }
       }
     }

@@ -2,30 +2,24 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
-#include <variant>
 
+#include "marlin/expected.h"
 #include "zrlib/vtk/mesh_input.h"
 
 namespace zrlib::vtk {
 
-// Why a mesh collection cannot be written, in plain words ("Mesh 2, face 7 uses vertex 12,
-// but the mesh has only 10 vertices").
-struct InputError {
-  std::string message;
-};
-
 // A mesh collection that has been checked for writing: every face names existing vertices,
 // every coordinate is a finite number, and every count fits the 32-bit fields of the legacy
 // format. Only a plan can be written, so nothing is written before the whole collection has
-// passed.
+// passed. A collection that fails says why in plain words ("Mesh 2, face 7 uses vertex 12,
+// but the mesh has only 10 vertices").
 //
 // Faces: a triangle (vi[2] == vi[3]) becomes one 3-vertex polygon; a quad becomes one
 // 4-vertex polygon, so the file holds exactly one cell per face in face order. Degenerate
 // faces (a vertex repeated) are kept as they are.
 class PolyDataPlan {
  public:
-  static std::variant<PolyDataPlan, InputError> Check(std::span<const MeshInput> meshes);
+  static marlin::Expected<PolyDataPlan> Check(std::span<const MeshInput> meshes);
 
   std::span<const MeshInput> meshes() const { return meshes_; }
   // All vertices of all meshes.

@@ -30,8 +30,8 @@ inline constexpr std::string_view kMeshIdArray = "mesh_id";
 //
 // BINARY blocks are big-endian and each is followed by one newline, as VTK's own writer does.
 // ASCII numbers are locale-independent and round-trip exactly (shortest form that reads back
-// as the same float). Returns false as soon as the sink refuses bytes; what reached the sink
-// by then is incomplete.
-bool WritePolyData(const PolyDataPlan& plan, Encoding encoding, ByteSink& sink);
+// as the same float). Returns false as soon as the sink refuses bytes (the sink knows why);
+// what reached the sink by then is incomplete.
+[[nodiscard]] bool WritePolyData(const PolyDataPlan& plan, Encoding encoding, ByteSink& sink);
 
 }  // namespace zrlib::vtk
