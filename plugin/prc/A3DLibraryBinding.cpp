@@ -83,3 +83,24 @@ A3DStatus TerminateA3DLibrary() {
 BOOL FreeA3DLibrary(HMODULE module) {
   return FreeLibrary(module);
 }
+
+A3DLibrarySession::A3DLibrarySession() : module_(LoadA3DLibrary()) {
+  if (module_ == nullptr) {
+    return;
+  }
+  if (InitializeA3DLibrary()) {
+    initialized_ = true;
+    return;
+  }
+  FreeA3DLibrary(module_);
+  module_ = nullptr;
+}
+
+A3DLibrarySession::~A3DLibrarySession() {
+  if (initialized_) {
+    TerminateA3DLibrary();
+  }
+  if (module_ != nullptr) {
+    FreeA3DLibrary(module_);
+  }
+}

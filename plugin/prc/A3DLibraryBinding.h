@@ -20,3 +20,21 @@ int InitializeA3DLibrary();
 A3DStatus TerminateA3DLibrary();
 
 BOOL FreeA3DLibrary(HMODULE module);
+
+// The 3D library loaded and initialised for one export. Terminated (when the initialisation
+// succeeded) and released when the session ends, on every path out, including an exception.
+class A3DLibrarySession {
+ public:
+  // Loads, resolves and initialises; IsReady() says whether all of it succeeded (otherwise the
+  // last error says why, and whatever was done is undone at once).
+  A3DLibrarySession();
+  ~A3DLibrarySession();
+  A3DLibrarySession(const A3DLibrarySession&) = delete;
+  A3DLibrarySession& operator=(const A3DLibrarySession&) = delete;
+
+  bool IsReady() const { return initialized_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  bool initialized_ = false;
+};

@@ -9,6 +9,7 @@
 #include "A3DRecord.h"
 #include "ExpandedSize.h"
 #include "LastError.h"
+#include "LoadedModelFile.h"
 #include "TessellationToMesh.h"
 #include "assembly/instance_resolution.h"
 
@@ -19,20 +20,18 @@ int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
 
 int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes, ExportBudget& budget,
                    std::uint64_t copies) {
-  A3DAsmModelFile* model = nullptr;
-  if (A3DEntryPoints.A3DAsmModelFileLoadFromFile(path, nullptr, &model) != A3D_SUCCESS) {
+  const LoadedModelFile model(path);
+  if (model.get() == nullptr) {
     SetLastErrorMessage("Unable to load model file");
     return 0;
   }
-  int result = 0;
   try {
-    result = ConvertModelFile(model, meshes, budget, copies);
+    return ConvertModelFile(model.get(), meshes, budget, copies);
   } catch (const std::bad_alloc&) {
     // The levels on the way out have released their records; the model goes too.
     SetLastErrorMessage("Not enough memory to convert the model");
   }
-  A3DEntryPoints.A3DAsmModelFileDelete(model);
-  return result;
+  return 0;
 }
 
 int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshes) {
