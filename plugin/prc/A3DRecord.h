@@ -38,6 +38,13 @@ class A3DRecord {
 };
 
 // A list or an array as a record hands it out; an empty one may come with a null pointer.
+// A null pointer with a non-zero count is no list at all: the walk checks with
+// IsMissingArray first and refuses the record.
+template <class T>
+bool IsMissingArray(const T* entries, A3DUns32 count) {
+  return entries == nullptr && count != 0;
+}
+
 template <class T>
 std::span<T* const> RecordList(T* const* entries, A3DUns32 count) {
   return entries == nullptr ? std::span<T* const>() : std::span<T* const>(entries, count);

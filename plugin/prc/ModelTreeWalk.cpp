@@ -42,7 +42,8 @@ int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshe
 int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshes,
                      ExportBudget& budget, std::uint64_t copies) {
   A3DRecord<A3DAsmModelFileData> data(A3DEntryPoints.A3DAsmModelFileGet);
-  if (data.Get(model) != A3D_SUCCESS) {
+  if (data.Get(model) != A3D_SUCCESS ||
+      IsMissingArray(data->m_ppPOccurrences, data->m_uiPOccurrencesSize)) {
     SetLastErrorMessage("Unable to retrieve model file data");
     return 0;
   }
@@ -97,7 +98,8 @@ class PrototypeChain {
         return 0;
       }
       ChainLink& link = links_.emplace_back(occurrence);
-      if (link.data.Get(occurrence) != A3D_SUCCESS) {
+      if (link.data.Get(occurrence) != A3D_SUCCESS ||
+          IsMissingArray(link.data->m_ppPOccurrences, link.data->m_uiPOccurrencesSize)) {
         SetLastErrorMessage("Unable to retrieve product occurence data");
         return 0;
       }
@@ -205,7 +207,7 @@ int ConvertProductOccurrence(const A3DAsmProductOccurrence* occurrence,
 int ConvertPartDefinition(const A3DAsmPartDefinition* part, ON_ClassArray<ON_Mesh>& meshes,
                           const Placement& placement) {
   A3DRecord<A3DAsmPartDefinitionData> data(A3DEntryPoints.A3DAsmPartDefinitionGet);
-  if (data.Get(part) != A3D_SUCCESS) {
+  if (data.Get(part) != A3D_SUCCESS || IsMissingArray(data->m_ppRepItems, data->m_uiRepItemsSize)) {
     SetLastErrorMessage("Unable to retrieve part definition data");
     return 0;
   }
@@ -259,7 +261,7 @@ int ConvertRepresentationItem(const A3DRiRepresentationItem* item, ON_ClassArray
     return 1;
   }
   A3DRecord<A3DRiSetData> set(A3DEntryPoints.A3DRiSetGet);
-  if (set.Get(item) != A3D_SUCCESS) {
+  if (set.Get(item) != A3D_SUCCESS || IsMissingArray(set->m_ppRepItems, set->m_uiRepItemsSize)) {
     SetLastErrorMessage("Unable to retrieve representation item data");
     return 0;
   }

@@ -47,9 +47,9 @@ int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>&
   const int vertex_count = static_cast<int>(point_count);
   // The faces are expanded straight into the mesh's face list.
   ON_Mesh mesh(0, vertex_count, false, false);
-  if ((base->m_uiCoordSize > 0 && base->m_pdCoords == nullptr) ||
-      (tess->m_uiTriangulatedIndexSize > 0 && tess->m_puiTriangulatedIndexes == nullptr) ||
-      (tess->m_uiFaceTessSize > 0 && tess->m_psFaceTessData == nullptr) ||
+  if (IsMissingArray(base->m_pdCoords, base->m_uiCoordSize) ||
+      IsMissingArray(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize) ||
+      IsMissingArray(tess->m_psFaceTessData, tess->m_uiFaceTessSize) ||
       !ExpandTriangulatedFaces(index_data, mesh.m_F)) {
     SetLastErrorMessage(kInvalidTessellation);
     return 0;

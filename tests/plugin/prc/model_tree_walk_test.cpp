@@ -227,6 +227,44 @@ TEST_F(WalkTest, EveryFailureLeavesItsMessageAndReleasesEverything) {
   }
 }
 
+// A list handed out as a null pointer with a non-zero count is refused with the message of the
+// record it came in, never walked as empty (which would export the file with parts missing).
+TEST_F(WalkTest, ListsWithACountButNoArrayFailWithTheirRecordsMessage) {
+  struct Case {
+    const char* name;
+    const char* message;
+    int kept;  // meshes converted before the broken list (the root's son comes before its part)
+    void (*breakIt)(Model*, Occurrence*, Part*, Item*);
+  };
+  const Case cases[] = {
+      {"model file roots", "Unable to retrieve model file data", 0,
+       [](Model* m, Occurrence*, Part*, Item*) { m->list_without_array = true; }},
+      {"occurrence sons", "Unable to retrieve product occurence data", 0,
+       [](Model*, Occurrence* o, Part*, Item*) { o->list_without_array = true; }},
+      {"part items", "Unable to retrieve part definition data", 1,
+       [](Model*, Occurrence*, Part* p, Item*) { p->list_without_array = true; }},
+      {"set children", "Unable to retrieve representation item data", 2,
+       [](Model*, Occurrence*, Part*, Item* s) { s->list_without_array = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Item* set = state().Make<Item>(kA3DTypeRiSet);
+    set->children = {MarkedItem(2)};
+    Part* part = PartOf({MarkedItem(1), set});
+    Occurrence* root = Occ(part, {Occ(PartOf({MarkedItem(3)}))});
+    Model* model = ModelOf({root});
+    c.breakIt(model, root, part, set);
+
+    ON_ClassArray<ON_Mesh> meshes;
+    EXPECT_EQ(Convert(meshes), 0);
+    EXPECT_EQ(LastError(), c.message);
+    EXPECT_EQ(meshes.Count(), c.kept);
+    EXPECT_EQ(counters().delete_model, 1);
+    ExpectEverythingReleased();
+  }
+}
+
 TEST_F(WalkTest, ItemsWithoutTessellationAreSkippedAndSetsAreVisited) {
   Item* set = state().Make<Item>(kA3DTypeRiSet);
   set->tessellation = Marked(1);

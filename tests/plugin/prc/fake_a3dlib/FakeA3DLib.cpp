@@ -186,7 +186,7 @@ FAKE_A3D_API A3DStatus A3DAsmModelFileGet(const A3DAsmModelFile* model, A3DAsmMo
   auto* m = static_cast<Model*>(e);
   data->m_dUnit = 1.0;
   data->m_uiPOccurrencesSize = static_cast<A3DUns32>(m->roots.size());
-  data->m_ppPOccurrences = m->roots.data();
+  data->m_ppPOccurrences = m->list_without_array ? nullptr : m->roots.data();
   return A3D_SUCCESS;
 }
 
@@ -200,7 +200,7 @@ FAKE_A3D_API A3DStatus A3DAsmProductOccurrenceGet(const A3DAsmProductOccurrence*
   }
   auto* o = static_cast<Occurrence*>(e);
   data->m_uiPOccurrencesSize = static_cast<A3DUns32>(o->children.size());
-  data->m_ppPOccurrences = o->children.data();
+  data->m_ppPOccurrences = o->list_without_array ? nullptr : o->children.data();
   data->m_pPart = o->part;
   data->m_pPrototype = o->prototype;
   data->m_pExternalData = o->external_data;
@@ -217,7 +217,7 @@ FAKE_A3D_API A3DStatus A3DAsmPartDefinitionGet(const A3DAsmPartDefinition* part,
   }
   auto* p = static_cast<Part*>(e);
   data->m_uiRepItemsSize = static_cast<A3DUns32>(p->items.size());
-  data->m_ppRepItems = p->items.data();
+  data->m_ppRepItems = p->list_without_array ? nullptr : p->items.data();
   return A3D_SUCCESS;
 }
 
@@ -243,7 +243,7 @@ FAKE_A3D_API A3DStatus A3DRiSetGet(const A3DRiSet* set, A3DRiSetData* data) {
   }
   auto* i = static_cast<Item*>(e);
   data->m_uiRepItemsSize = static_cast<A3DUns32>(i->children.size());
-  data->m_ppRepItems = i->children.data();
+  data->m_ppRepItems = i->list_without_array ? nullptr : i->children.data();
   return A3D_SUCCESS;
 }
 

@@ -21,6 +21,9 @@ struct Entity {
   A3DEEntityType type;
   A3DStatus get_status = A3D_SUCCESS;   // what the Get of this entity returns
   A3DStatus type_status = A3D_SUCCESS;  // what A3DEntityGetType returns for it
+  // Its Get hands out its list of roots, sons, items or set children as a null pointer with
+  // the list's count (a record no library should hand out).
+  bool list_without_array = false;
 };
 
 struct Transformation : Entity {
