@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
+#include "PlugInNames.h"
 #include "command_line.h"
 #include "content_survey.h"
 #include "desktop_answers.h"
@@ -114,6 +116,14 @@ PickSpec ParsePickSpec(const std::string& spec) {
   return PickSpec{spec, true, true};
 }
 
+std::string ItemSpec(const char* name) {
+  return std::string("item:") + name;
+}
+
+std::string ButtonSpec(const char* name) {
+  return std::string("button:") + name;
+}
+
 // The execute and compute-enabled procedures of the element, or nullopt when there is none.
 std::optional<std::pair<ProcBinding, ProcBinding>> FindElement(Host& host, const PickSpec& spec) {
   if (spec.items) {
@@ -148,8 +158,8 @@ bool Pick(Host& host, const std::string& spec) {
 
 // Picks the first of the elements that exists: the plug-in menu's item, or the host-menu
 // entry or button that runs the same command when the menu could not be made.
-bool PickFirst(Host& host, std::initializer_list<const char*> specs) {
-  for (const char* spec : specs) {
+bool PickFirst(Host& host, std::initializer_list<std::string> specs) {
+  for (const std::string& spec : specs) {
     if (FindElement(host, ParsePickSpec(spec))) {
       return Pick(host, spec);
     }
@@ -216,7 +226,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
   NoteRepairs(host, repairs_noted);
   const std::size_t alerts_before = host.alerts().size();
   StageClock::Instance().Mark("export picked");
-  const bool ran = PickFirst(host, {"item:ADBE:Marlin_Export", "button:ADBE:Marlin"});
+  const bool ran = PickFirst(host, {ItemSpec(kExportItemName), ButtonSpec(kToolButtonName)});
   StageClock::Instance().Mark("export returned");
   progress.reset();  // off the terminal before anything is said
   const DesktopRecord& record = desktop.record();
@@ -305,11 +315,12 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
       PrintMenus(host, stdout);
       return Finish(host, errors_before, true);
     case Command::kAbout:
-      return Finish(host, errors_before,
-                    PickFirst(host, {"item:ADBE:Marlin_About", "item:ADBE:AboutMarlin"}));
+      return Finish(
+          host, errors_before,
+          PickFirst(host, {ItemSpec(kAboutItemName), ItemSpec(kAboutExtensionsItemName)}));
     case Command::kHelp:
       return Finish(host, errors_before,
-                    PickFirst(host, {"item:ADBE:Marlin_Help", "item:ADBE:Marlin"}));
+                    PickFirst(host, {ItemSpec(kHelpItemName), ItemSpec(kUsingExtensionsItemName)}));
     case Command::kExport: {
       if (target) {
         // A target that can never be written is refused before the document is even opened.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "PlugInNames.h"
+
 namespace marlin::host {
 namespace {
 
@@ -46,7 +48,7 @@ PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::mov
 }
 
 void PrivateTempDir::RemoveOnSignal() {
-  const std::string file = path_ + "/MRVTemp.prc";
+  const std::string file = path_ + "/" + kTemporaryPrcFileName;
   if (file.size() >= sizeof g_signal_file) {
     return;
   }

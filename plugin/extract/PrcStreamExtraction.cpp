@@ -13,6 +13,7 @@
 
 #include "LastError.h"
 #include "ModelTreeWalk.h"
+#include "PlugInNames.h"
 
 #include <share.h>
 
@@ -182,7 +183,7 @@ int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes) {
   // document without one still succeeds.
   const char* temp = getenv("temp");
   if (temp != nullptr && temp[0] != '\0') {
-    path.Format("%s\\MRVTemp.prc", temp);
+    path.Format("%s\\%s", temp, kTemporaryPrcFileName);
   }
   meshes.Destroy();
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Commands.h"
+#include "PlugInNames.h"
 #include "resource.h"
 
 namespace {
@@ -47,7 +48,7 @@ void AddToolButton() {
   AVToolBar toolBar = AVAppGetToolBar();
   AVToolButton endOfTools = AVToolBarGetButtonByName(toolBar, ASAtomFromString("endToolsGroup"));
   AVIcon icon = LoadBitmapA(gHINSTANCE, MAKEINTRESOURCEA(IDB_TOOLBAR));
-  AVToolButton button = AVToolButtonNew(ASAtomFromString("ADBE:Marlin"), icon, true, false);
+  AVToolButton button = AVToolButtonNew(ASAtomFromString(kToolButtonName), icon, true, false);
   if (button == nullptr) {
     return;
   }
@@ -64,13 +65,13 @@ struct PluginMenuItem {
 };
 
 constexpr PluginMenuItem kPluginMenuItems[] = {
-    {"&Export", "ADBE:Marlin_Export", ExportCallback},
-    {"&Help", "ADBE:Marlin_Help", HelpCallback},
-    {"&About", "ADBE:Marlin_About", AboutCallback},
+    {"&Export", kExportItemName, ExportCallback},
+    {"&Help", kHelpItemName, HelpCallback},
+    {"&About", kAboutItemName, AboutCallback},
 };
 
 void AddPluginMenu(AVMenubar menubar) {
-  AVMenu menu = AVMenuNew("Marlin", "ADBE:MarlinMenu", gExtensionID);
+  AVMenu menu = AVMenuNew("Marlin", kMarlinMenuName, gExtensionID);
   if (menu == nullptr) {
     AVAlertNote("Unable to create the Marlin menu");
     return;
@@ -99,8 +100,9 @@ void AddPluginMenu(AVMenubar menubar) {
 ACCB1 ASBool ACCB2 InitPlugin(void) {
   try {
     AVMenubar menubar = AVAppGetMenubar();
-    AddHostMenuEntry(menubar, "UsingExtensions", "Marlin", "ADBE:Marlin", HelpCallback);
-    AddHostMenuEntry(menubar, "AboutExtensions", "Marlin...", "ADBE:AboutMarlin", AboutCallback);
+    AddHostMenuEntry(menubar, "UsingExtensions", "Marlin", kUsingExtensionsItemName, HelpCallback);
+    AddHostMenuEntry(menubar, "AboutExtensions", "Marlin...", kAboutExtensionsItemName,
+                     AboutCallback);
     AddToolButton();
     AddPluginMenu(menubar);
   } catch (...) {
