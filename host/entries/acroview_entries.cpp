@@ -211,34 +211,29 @@ ACCB1 void ACCB2 ToolButtonSetHelpText(AVToolButton button, const char* text) {
 }  // namespace
 
 void InstallAcroViewEntries(TableServer& tables) {
-  static_assert(std::is_same_v<decltype(&AlertNote), AVAlertNoteSELPROTO>);
-  static_assert(std::is_same_v<decltype(&AppGetVersion), AVAppGetVersionSELPROTO>);
-  static_assert(std::is_same_v<decltype(&MenuItemNew), AVMenuItemNewSELPROTO>);
-  static_assert(std::is_same_v<decltype(&ToolBarAddButton), AVToolBarAddButtonSELPROTO>);
-  static_assert(std::is_same_v<decltype(&ToolButtonNew), AVToolButtonNewSELPROTO>);
   const char* table = "AcroView";
-  tables.SetEntry(table, AVAlertNoteSEL, AsEntry(&AlertNote));
-  tables.SetEntry(table, AVAppGetVersionSEL, AsEntry(&AppGetVersion));
-  tables.SetEntry(table, AVAppGetActiveDocSEL, AsEntry(&AppGetActiveDoc));
-  tables.SetEntry(table, AVAppGetMenubarSEL, AsEntry(&AppGetMenubar));
-  tables.SetEntry(table, AVAppGetToolBarSEL, AsEntry(&AppGetToolBar));
-  tables.SetEntry(table, AVDocGetPDDocSEL, AsEntry(&DocGetPDDoc));
-  tables.SetEntry(table, AVMenubarAcquireMenuByNameSEL, AsEntry(&MenubarAcquireMenuByName));
-  tables.SetEntry(table, AVMenubarAddMenuSEL, AsEntry(&MenubarAddMenu));
-  tables.SetEntry(table, AVMenuNewSEL, AsEntry(&MenuNew));
-  tables.SetEntry(table, AVMenuReleaseSEL, AsEntry(&MenuRelease));
-  tables.SetEntry(table, AVMenuAddMenuItemSEL, AsEntry(&MenuAddMenuItem));
-  tables.SetEntry(table, AVMenuItemNewSEL, AsEntry(&MenuItemNew));
-  tables.SetEntry(table, AVMenuItemSetExecuteProcSEL, AsEntry(&MenuItemSetExecuteProc));
-  tables.SetEntry(table, AVMenuItemSetComputeEnabledProcSEL,
-                  AsEntry(&MenuItemSetComputeEnabledProc));
-  tables.SetEntry(table, AVToolBarGetButtonByNameSEL, AsEntry(&ToolBarGetButtonByName));
-  tables.SetEntry(table, AVToolBarAddButtonSEL, AsEntry(&ToolBarAddButton));
-  tables.SetEntry(table, AVToolButtonNewSEL, AsEntry(&ToolButtonNew));
-  tables.SetEntry(table, AVToolButtonSetExecuteProcSEL, AsEntry(&ToolButtonSetExecuteProc));
-  tables.SetEntry(table, AVToolButtonSetComputeEnabledProcSEL,
-                  AsEntry(&ToolButtonSetComputeEnabledProc));
-  tables.SetEntry(table, AVToolButtonSetHelpTextSEL, AsEntry(&ToolButtonSetHelpText));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVAlertNote, &AlertNote));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVAppGetVersion, &AppGetVersion));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVAppGetActiveDoc, &AppGetActiveDoc));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVAppGetMenubar, &AppGetMenubar));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVAppGetToolBar, &AppGetToolBar));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVDocGetPDDoc, &DocGetPDDoc));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVMenubarAcquireMenuByName, &MenubarAcquireMenuByName));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVMenubarAddMenu, &MenubarAddMenu));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVMenuNew, &MenuNew));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVMenuRelease, &MenuRelease));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVMenuAddMenuItem, &MenuAddMenuItem));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVMenuItemNew, &MenuItemNew));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVMenuItemSetExecuteProc, &MenuItemSetExecuteProc));
+  tables.SetEntry(
+      table, MARLIN_HOST_ENTRY(AVMenuItemSetComputeEnabledProc, &MenuItemSetComputeEnabledProc));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVToolBarGetButtonByName, &ToolBarGetButtonByName));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVToolBarAddButton, &ToolBarAddButton));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVToolButtonNew, &ToolButtonNew));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVToolButtonSetExecuteProc, &ToolButtonSetExecuteProc));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVToolButtonSetComputeEnabledProc,
+                                           &ToolButtonSetComputeEnabledProc));
+  tables.SetEntry(table, MARLIN_HOST_ENTRY(AVToolButtonSetHelpText, &ToolButtonSetHelpText));
 }
 
 }  // namespace marlin::host

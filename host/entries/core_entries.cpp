@@ -85,21 +85,16 @@ ACCB1 char* ACCB2 GetErrorString(ASErrorCode error, char* buffer, ASInt32 size) 
 }  // namespace
 
 void InstallCoreEntries(TableServer& tables) {
-  static_assert(std::is_same_v<decltype(&PushExceptionFrame), ASPushExceptionFrameSELPROTO>);
-  static_assert(std::is_same_v<decltype(&AtomFromString), ASAtomFromStringSELPROTO>);
-  static_assert(std::is_same_v<decltype(&CallbackCreate), ASCallbackCreateSELPROTO>);
-  static_assert(std::is_same_v<decltype(&ExtensionMgrGetHFT), ASExtensionMgrGetHFTSELPROTO>);
-  static_assert(std::is_same_v<decltype(&GetErrorString), ASGetErrorStringSELPROTO>);
-  tables.SetEntry("Core", ASPushExceptionFrameSEL, AsEntry(&PushExceptionFrame));
-  tables.SetEntry("Core", ASPopExceptionFrameSEL, AsEntry(&PopExceptionFrame));
-  tables.SetEntry("Core", ASGetExceptionErrorCodeSEL, AsEntry(&GetExceptionErrorCode));
-  tables.SetEntry("Core", ASAtomFromStringSEL, AsEntry(&AtomFromString));
-  tables.SetEntry("Core", ASAtomGetStringSEL, AsEntry(&AtomGetString));
-  tables.SetEntry("Core", ASRaiseSEL, AsEntry(&Raise));
-  tables.SetEntry("Core", ASCallbackCreateSEL, AsEntry(&CallbackCreate));
-  tables.SetEntry("Core", ASCallbackDestroySEL, AsEntry(&CallbackDestroy));
-  tables.SetEntry("Core", ASExtensionMgrGetHFTSEL, AsEntry(&ExtensionMgrGetHFT));
-  tables.SetEntry("Core", ASGetErrorStringSEL, AsEntry(&GetErrorString));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASPushExceptionFrame, &PushExceptionFrame));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASPopExceptionFrame, &PopExceptionFrame));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASGetExceptionErrorCode, &GetExceptionErrorCode));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASAtomFromString, &AtomFromString));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASAtomGetString, &AtomGetString));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASRaise, &Raise));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASCallbackCreate, &CallbackCreate));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASCallbackDestroy, &CallbackDestroy));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASExtensionMgrGetHFT, &ExtensionMgrGetHFT));
+  tables.SetEntry("Core", MARLIN_HOST_ENTRY(ASGetErrorString, &GetErrorString));
 }
 
 }  // namespace marlin::host

@@ -120,14 +120,10 @@ ACCB1 ASStm ACCB2 StreamOpenStm(CosObj stream, CosStreamOpenMode mode) {
 }  // namespace
 
 void InstallCosEntries(TableServer& tables) {
-  static_assert(std::is_same_v<decltype(&ObjGetType), CosObjGetTypeSELPROTO>);
-  static_assert(std::is_same_v<decltype(&NameValue), CosNameValueSELPROTO>);
-  static_assert(std::is_same_v<decltype(&DictGet), CosDictGetSELPROTO>);
-  static_assert(std::is_same_v<decltype(&StreamOpenStm), CosStreamOpenStmSELPROTO>);
-  tables.SetEntry("Cos", CosObjGetTypeSEL, AsEntry(&ObjGetType));
-  tables.SetEntry("Cos", CosNameValueSEL, AsEntry(&NameValue));
-  tables.SetEntry("Cos", CosDictGetSEL, AsEntry(&DictGet));
-  tables.SetEntry("Cos", CosStreamOpenStmSEL, AsEntry(&StreamOpenStm));
+  tables.SetEntry("Cos", MARLIN_HOST_ENTRY(CosObjGetType, &ObjGetType));
+  tables.SetEntry("Cos", MARLIN_HOST_ENTRY(CosNameValue, &NameValue));
+  tables.SetEntry("Cos", MARLIN_HOST_ENTRY(CosDictGet, &DictGet));
+  tables.SetEntry("Cos", MARLIN_HOST_ENTRY(CosStreamOpenStm, &StreamOpenStm));
 }
 
 }  // namespace marlin::host

@@ -1,6 +1,7 @@
 // Fills the host's tables with its entry points, each at its selector.
-#ifndef MARLIN_HOST_ENTRIES_ENTRY_POINTS_H
-#define MARLIN_HOST_ENTRIES_ENTRY_POINTS_H
+#pragma once
+
+#include <type_traits>
 
 #include "table_server.h"
 
@@ -14,12 +15,18 @@ void InstallCosEntries(TableServer& tables);
 void InstallPDModelEntries(TableServer& tables);
 void InstallAcroViewEntries(TableServer& tables);
 
-// An entry point as the table holds it.
-template <typename Proc>
+// An entry point as the table holds it. It must have exactly the type the SDK declares for
+// its selector (Proto, the selector's SELPROTO), or the host does not compile: a plug-in calls
+// it through that type.
+template <typename Proto, typename Proc>
 HFTEntry AsEntry(Proc proc) {
+  static_assert(std::is_same_v<Proc, Proto>, "an entry point differs from the SDK's declaration");
   return reinterpret_cast<HFTEntry>(proc);
 }
 
 }  // namespace marlin::host
 
-#endif  // MARLIN_HOST_ENTRIES_ENTRY_POINTS_H
+// The selector and the checked entry point for SetEntry, both named from the SDK's name of
+// the call: SetEntry(table, MARLIN_HOST_ENTRY(ASRaise, &Raise)).
+#define MARLIN_HOST_ENTRY(sdk_name, proc) \
+  sdk_name##SEL, ::marlin::host::AsEntry<sdk_name##SELPROTO>(proc)

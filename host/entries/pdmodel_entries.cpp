@@ -89,22 +89,14 @@ ACCB1 CosObj ACCB2 AnnotGetCosObj(PDAnnot annot) {
 }  // namespace
 
 void InstallPDModelEntries(TableServer& tables) {
-  static_assert(std::is_same_v<decltype(&DocGetNumPages), PDDocGetNumPagesSELPROTO>);
-  static_assert(std::is_same_v<decltype(&DocAcquirePage), PDDocAcquirePageSELPROTO>);
-  static_assert(std::is_same_v<decltype(&PageRelease), PDPageReleaseSELPROTO>);
-  static_assert(std::is_same_v<decltype(&PageGetNumAnnots), PDPageGetNumAnnotsSELPROTO>);
-  static_assert(std::is_same_v<decltype(&PageGetAnnot), PDPageGetAnnotSELPROTO>);
-  static_assert(std::is_same_v<decltype(&AnnotIsValid), PDAnnotIsValidSELPROTO>);
-  static_assert(std::is_same_v<decltype(&AnnotGetSubtype), PDAnnotGetSubtypeSELPROTO>);
-  static_assert(std::is_same_v<decltype(&AnnotGetCosObj), PDAnnotGetCosObjSELPROTO>);
-  tables.SetEntry("PDModel", PDDocGetNumPagesSEL, AsEntry(&DocGetNumPages));
-  tables.SetEntry("PDModel", PDDocAcquirePageSEL, AsEntry(&DocAcquirePage));
-  tables.SetEntry("PDModel", PDPageReleaseSEL, AsEntry(&PageRelease));
-  tables.SetEntry("PDModel", PDPageGetNumAnnotsSEL, AsEntry(&PageGetNumAnnots));
-  tables.SetEntry("PDModel", PDPageGetAnnotSEL, AsEntry(&PageGetAnnot));
-  tables.SetEntry("PDModel", PDAnnotIsValidSEL, AsEntry(&AnnotIsValid));
-  tables.SetEntry("PDModel", PDAnnotGetSubtypeSEL, AsEntry(&AnnotGetSubtype));
-  tables.SetEntry("PDModel", PDAnnotGetCosObjSEL, AsEntry(&AnnotGetCosObj));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDDocGetNumPages, &DocGetNumPages));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDDocAcquirePage, &DocAcquirePage));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDPageRelease, &PageRelease));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDPageGetNumAnnots, &PageGetNumAnnots));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDPageGetAnnot, &PageGetAnnot));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDAnnotIsValid, &AnnotIsValid));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDAnnotGetSubtype, &AnnotGetSubtype));
+  tables.SetEntry("PDModel", MARLIN_HOST_ENTRY(PDAnnotGetCosObj, &AnnotGetCosObj));
 }
 
 }  // namespace marlin::host

@@ -56,12 +56,9 @@ ACCB1 ASVersion ACCB2 GetVersion(HFT hft) {
 }  // namespace
 
 void InstallSupportEntries(TableServer& tables) {
-  static_assert(std::is_same_v<decltype(&StmRead), ASStmReadSELPROTO>);
-  static_assert(std::is_same_v<decltype(&StmClose), ASStmCloseSELPROTO>);
-  static_assert(std::is_same_v<decltype(&GetVersion), HFTGetVersionSELPROTO>);
-  tables.SetEntry("AcroSupport", ASStmReadSEL, AsEntry(&StmRead));
-  tables.SetEntry("AcroSupport", ASStmCloseSEL, AsEntry(&StmClose));
-  tables.SetEntry("AcroSupport", HFTGetVersionSEL, AsEntry(&GetVersion));
+  tables.SetEntry("AcroSupport", MARLIN_HOST_ENTRY(ASStmRead, &StmRead));
+  tables.SetEntry("AcroSupport", MARLIN_HOST_ENTRY(ASStmClose, &StmClose));
+  tables.SetEntry("AcroSupport", MARLIN_HOST_ENTRY(HFTGetVersion, &GetVersion));
 }
 
 }  // namespace marlin::host
