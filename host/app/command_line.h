@@ -1,7 +1,6 @@
 // The command line of `marlin`, on CLI11. The installed program has the user's options only;
 // a test host adds its switches through ExtraSwitches (host/testing).
-#ifndef MARLIN_HOST_APP_COMMAND_LINE_H
-#define MARLIN_HOST_APP_COMMAND_LINE_H
+#pragma once
 
 #include <cstddef>
 #include <functional>
@@ -77,5 +76,3 @@ bool ParseVersion(const std::string& text, int& major, int& minor);
 bool ParseNumber(const std::string& text, unsigned long long& value);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_COMMAND_LINE_H

@@ -1,8 +1,7 @@
 // What a document holds in the way of 3D content, looked at independently of the plug-in,
 // to tell the user why an export came out empty or stopped at a tessellation it does not
 // convert.
-#ifndef MARLIN_HOST_APP_CONTENT_SURVEY_H
-#define MARLIN_HOST_APP_CONTENT_SURVEY_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -40,5 +39,3 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);
 std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& contents);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_CONTENT_SURVEY_H

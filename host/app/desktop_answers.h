@@ -1,7 +1,6 @@
 // The desktop service of the host: every dialog of the plug-in and its libraries is answered
 // from the command line, or, on a terminal, by asking the user.
-#ifndef MARLIN_HOST_APP_DESKTOP_ANSWERS_H
-#define MARLIN_HOST_APP_DESKTOP_ANSWERS_H
+#pragma once
 
 #include <cstdio>
 #include <optional>
@@ -67,5 +66,3 @@ class CommandLineDesktop : public desktop::Service {
 std::string WithDefaultExtension(const std::string& path, const std::string& default_ext);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_DESKTOP_ANSWERS_H

@@ -1,6 +1,5 @@
 // The exit statuses of `marlin`, as its --help and manual page list them.
-#ifndef MARLIN_HOST_APP_EXIT_STATUS_H
-#define MARLIN_HOST_APP_EXIT_STATUS_H
+#pragma once
 
 namespace marlin::host {
 
@@ -13,5 +12,3 @@ enum ExitStatus : int {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_EXIT_STATUS_H

@@ -1,6 +1,5 @@
 // Which file each input of `marlin export` is written to, decided before anything runs.
-#ifndef MARLIN_HOST_APP_EXPORT_PLAN_H
-#define MARLIN_HOST_APP_EXPORT_PLAN_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -23,5 +22,3 @@ using ExportPlan = std::vector<PlannedExport>;
 std::optional<ExportPlan> PlanExports(const Options& options, std::string& problem);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_EXPORT_PLAN_H

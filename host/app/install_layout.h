@@ -1,8 +1,7 @@
 // Where the program finds the plug-in and the 3D and mesh libraries: the folder of the
 // executable in a build (plug_ins/ beside it), or the private folder of an installation,
 // reached from the executable's folder by a relative path fixed when it was built.
-#ifndef MARLIN_HOST_APP_INSTALL_LAYOUT_H
-#define MARLIN_HOST_APP_INSTALL_LAYOUT_H
+#pragma once
 
 #include <filesystem>
 
@@ -16,5 +15,3 @@ std::filesystem::path ApplicationDirectory();
 void UseApplicationDirectoryForLibraries();
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_INSTALL_LAYOUT_H

@@ -1,7 +1,6 @@
 // The `marlin` program: parses the command line, prepares the host and the plug-in, runs the
 // command and turns what happened into the exit status.
-#ifndef MARLIN_HOST_APP_MARLIN_APP_H
-#define MARLIN_HOST_APP_MARLIN_APP_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -16,5 +15,3 @@ namespace marlin::host {
 int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra = {});
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_MARLIN_APP_H

@@ -1,6 +1,5 @@
 // `marlin menus`: the menu bar, the tool bar and the plug-in's button bitmap as text.
-#ifndef MARLIN_HOST_APP_MENU_LISTING_H
-#define MARLIN_HOST_APP_MENU_LISTING_H
+#pragma once
 
 #include <cstdio>
 
@@ -15,5 +14,3 @@ void PrintMenus(Host& host, std::FILE* out);
 void PrintIconBitmap(AVIcon icon, std::FILE* out);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_MENU_LISTING_H

@@ -1,7 +1,6 @@
 // Whether a path can name the file an export writes: refused before anything is converted, each
 // case with its own reason.
-#ifndef MARLIN_HOST_APP_OUTPUT_PATH_H
-#define MARLIN_HOST_APP_OUTPUT_PATH_H
+#pragma once
 
 #include <string>
 
@@ -17,5 +16,3 @@ namespace marlin::host {
 Expected<std::string> CheckOutputPath(const std::string& given, const std::string& default_ext);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_OUTPUT_PATH_H

@@ -1,6 +1,5 @@
 // Loading the plug-in and running the start-up protocol with it; the unload at exit.
-#ifndef MARLIN_HOST_APP_PLUGIN_SESSION_H
-#define MARLIN_HOST_APP_PLUGIN_SESSION_H
+#pragma once
 
 #include <windows.h>
 
@@ -49,5 +48,3 @@ class PluginSession {
 std::string DefaultPluginPath();
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_PLUGIN_SESSION_H

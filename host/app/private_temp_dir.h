@@ -1,8 +1,7 @@
 // The run's private temporary directory: made with mkdtemp (so only the owner can use it),
 // removed with its contents when the host exits. The plug-in's `temp` points into it, so its
 // fixed temporary file name can be neither raced nor redirected by another user.
-#ifndef MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H
-#define MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H
+#pragma once
 
 #include <string>
 
@@ -37,5 +36,3 @@ class PrivateTempDir {
 void PointTempAt(const std::string& dir);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_PRIVATE_TEMP_DIR_H

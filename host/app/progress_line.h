@@ -1,8 +1,7 @@
 // One updating progress line on stderr while an export runs: it appears once the export has
 // run for a while, shows the stage (reading the stream with the bytes read, loading and
 // converting the model, writing the file), and is cleared when the export returns.
-#ifndef MARLIN_HOST_APP_PROGRESS_LINE_H
-#define MARLIN_HOST_APP_PROGRESS_LINE_H
+#pragma once
 
 #include <chrono>
 #include <condition_variable>
@@ -45,5 +44,3 @@ class ProgressPause {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_PROGRESS_LINE_H

@@ -1,6 +1,5 @@
 // Whether a file changed: its identity and time stamp before and after a command.
-#ifndef MARLIN_HOST_APP_TARGET_STATE_H
-#define MARLIN_HOST_APP_TARGET_STATE_H
+#pragma once
 
 #include <sys/stat.h>
 
@@ -22,5 +21,3 @@ TargetState StatTarget(const std::string& path);
 bool WasWritten(const TargetState& before, const TargetState& after);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_TARGET_STATE_H

@@ -1,7 +1,6 @@
 // What a written legacy VTK polydata file holds, for the export command's closing line:
 // points, triangles and meshes, read back from the file itself.
-#ifndef MARLIN_HOST_APP_VTK_SUMMARY_H
-#define MARLIN_HOST_APP_VTK_SUMMARY_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -23,5 +22,3 @@ struct VtkSummary {
 Expected<VtkSummary> SummarizeVtkFile(const std::string& path);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_APP_VTK_SUMMARY_H

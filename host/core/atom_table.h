@@ -1,6 +1,5 @@
 // Atoms: one 16-bit number per distinct string, for the life of the host.
-#ifndef MARLIN_HOST_CORE_ATOM_TABLE_H
-#define MARLIN_HOST_CORE_ATOM_TABLE_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -27,5 +26,3 @@ class AtomTable {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_ATOM_TABLE_H

@@ -1,7 +1,6 @@
 // Callbacks made by ASCallbackCreate: the host keeps the procedure and its extension, and
 // hands out a handle that only the host resolves.
-#ifndef MARLIN_HOST_CORE_CALLBACK_REGISTRY_H
-#define MARLIN_HOST_CORE_CALLBACK_REGISTRY_H
+#pragma once
 
 #include <memory>
 #include <vector>
@@ -33,5 +32,3 @@ class CallbackRegistry {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_CALLBACK_REGISTRY_H

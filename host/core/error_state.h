@@ -1,6 +1,5 @@
 // The host's side of the plug-in's exception frames.
-#ifndef MARLIN_HOST_CORE_ERROR_STATE_H
-#define MARLIN_HOST_CORE_ERROR_STATE_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -44,5 +43,3 @@ class ErrorState {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_ERROR_STATE_H

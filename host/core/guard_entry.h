@@ -1,7 +1,6 @@
 // The wall around every host entry point: no exception leaves one. A failure inside becomes
 // an error raised for the plug-in (see PIExcept.h) and the entry point's failure value.
-#ifndef MARLIN_HOST_CORE_GUARD_ENTRY_H
-#define MARLIN_HOST_CORE_GUARD_ENTRY_H
+#pragma once
 
 #include <new>
 
@@ -49,5 +48,3 @@ void GuardVoidEntry(Body&& body) noexcept {
 }
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_GUARD_ENTRY_H

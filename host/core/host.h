@@ -1,8 +1,7 @@
 // The host's whole state: atoms, callbacks, tables, error frames, user interface, documents and
 // alerts. The entry points in the tables are plain functions; they reach the state of the one
 // host installed with HostInstallation.
-#ifndef MARLIN_HOST_CORE_HOST_H
-#define MARLIN_HOST_CORE_HOST_H
+#pragma once
 
 #include <cstddef>
 #include <memory>
@@ -113,5 +112,3 @@ class HostInstallation {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_HOST_H

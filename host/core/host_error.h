@@ -4,8 +4,7 @@
 // qpdf's). No exception leaves a host entry point: GuardEntry catches it, raises its code
 // through the ErrorState (which stores it in the plug-in's innermost exception frame, or
 // reports it as unhandled) and makes the entry point return its failure value.
-#ifndef MARLIN_HOST_CORE_HOST_ERROR_H
-#define MARLIN_HOST_CORE_HOST_ERROR_H
+#pragma once
 
 #include <stdexcept>
 #include <string>
@@ -27,5 +26,3 @@ class HostError : public std::runtime_error {
 const char* ErrorCodeText(ASErrorCode code);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_HOST_ERROR_H

@@ -4,8 +4,7 @@
 // first use of the clock. Off, it costs one flag test per event.
 // Whether on or off, it keeps the stage the export is in and the bytes read so far, for the
 // progress line (read from another thread).
-#ifndef MARLIN_HOST_CORE_STAGE_CLOCK_H
-#define MARLIN_HOST_CORE_STAGE_CLOCK_H
+#pragma once
 
 #include <atomic>
 #include <chrono>
@@ -44,5 +43,3 @@ class StageClock {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_STAGE_CLOCK_H

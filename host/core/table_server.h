@@ -1,7 +1,6 @@
 // The host function tables: one array of entry points per table, indexed by selector, served
 // by name and version through ASExtensionMgrGetHFT and described by HFTGetVersion.
-#ifndef MARLIN_HOST_CORE_TABLE_SERVER_H
-#define MARLIN_HOST_CORE_TABLE_SERVER_H
+#pragma once
 
 #include <map>
 #include <string>
@@ -53,5 +52,3 @@ class TableServer {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_TABLE_SERVER_H

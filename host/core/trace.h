@@ -1,7 +1,6 @@
 // Optional trace of the host's dealings with the plug-in (--trace): protocol steps, table
 // requests, user-interface calls and stream reads, one line each on stderr.
-#ifndef MARLIN_HOST_CORE_TRACE_H
-#define MARLIN_HOST_CORE_TRACE_H
+#pragma once
 
 #include <string>
 
@@ -23,5 +22,3 @@ class Trace {
 std::string Hex(ASUns32 value);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_CORE_TRACE_H

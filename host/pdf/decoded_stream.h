@@ -9,8 +9,7 @@
 // private temporary directory; ASStmRead then reads from there. A stream is thus never held
 // whole in memory, and a stream that cannot be decoded fails when it is opened, before the
 // plug-in has read a byte of it.
-#ifndef MARLIN_HOST_PDF_DECODED_STREAM_H
-#define MARLIN_HOST_PDF_DECODED_STREAM_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -58,5 +57,3 @@ class SpillBuffer {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_PDF_DECODED_STREAM_H

@@ -1,7 +1,6 @@
 // A PDF document opened with qpdf, and the handles the plug-in receives for it: the view
 // (AVDoc) and model (PDDoc) document, pages, annotations, Cos objects and open streams.
-#ifndef MARLIN_HOST_PDF_DOCUMENT_H
-#define MARLIN_HOST_PDF_DOCUMENT_H
+#pragma once
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -108,5 +107,3 @@ struct OpenResult {
 std::string NameWithoutSlash(const QPDFObjectHandle& name);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_PDF_DOCUMENT_H

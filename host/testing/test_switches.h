@@ -1,8 +1,7 @@
 // The switches of the test host `marlin-test-host`: they build the host situations the
 // plug-in must cope with (missing or old tables, failing menus, cancelled dialogs) and are
 // never part of the installed `marlin`.
-#ifndef MARLIN_HOST_TESTING_TEST_SWITCHES_H
-#define MARLIN_HOST_TESTING_TEST_SWITCHES_H
+#pragma once
 
 #include "command_line.h"
 
@@ -11,5 +10,3 @@ namespace marlin::host {
 void AddTestSwitches(CLI::App& app, Options& options);
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_TESTING_TEST_SWITCHES_H

@@ -1,7 +1,6 @@
 // The host's menu bar, menus, menu items, tool bar and tool buttons, as the plug-in builds
 // them through AcroView, and the test switches that make parts of it fail or go missing.
-#ifndef MARLIN_HOST_UI_USER_INTERFACE_H
-#define MARLIN_HOST_UI_USER_INTERFACE_H
+#pragma once
 
 #include <memory>
 #include <set>
@@ -114,5 +113,3 @@ class UserInterface {
 };
 
 }  // namespace marlin::host
-
-#endif  // MARLIN_HOST_UI_USER_INTERFACE_H
