@@ -55,6 +55,34 @@ void ReleasePage(PDPage page) {
 }
 // clang-format on
 
+// A handle acquired from the host, given back with `Release` when the holder goes or takes
+// another, on every path out. Declared outside the DURING block that acquires it: a host
+// failure leaves the block, never the holder's scope.
+template <class Handle, void (*Release)(Handle)>
+class HostHandle {
+ public:
+  HostHandle() = default;
+  ~HostHandle() { Reset(); }
+  HostHandle(const HostHandle&) = delete;
+  HostHandle& operator=(const HostHandle&) = delete;
+
+  // Gives back the handle held, then holds `handle` (which may be null).
+  void Reset(Handle handle = nullptr) {
+    Handle held = handle_;
+    handle_ = handle;
+    if (held != nullptr) {
+      Release(held);
+    }
+  }
+  Handle get() const { return handle_; }
+
+ private:
+  Handle handle_ = nullptr;
+};
+
+using OpenedStream = HostHandle<ASStm, CloseStream>;
+using AcquiredPage = HostHandle<PDPage, ReleasePage>;
+
 // The temporary PRC file of one stream, held against every other export from its creation
 // until the model conversion is done with it, then closed and deleted. Where the viewer gives
 // all its processes one temporary directory, a second export meanwhile cannot create the file
@@ -92,13 +120,13 @@ int ConvertPrcStream(CosObj stream, const CString& path, ON_ClassArray<ON_Mesh>&
 
 // Calls `visit` with the 3D stream of every valid 3D annotation that carries PRC data, page by
 // page and annotation by annotation, until it returns false; false then. `page` holds the page
-// being scanned, for the caller to release when the host raises.
+// being scanned, released before the next is acquired and by its holder on every other path.
 template <class Visit>
-bool ForEachPrcStream(PDDoc document, PDPage& page, Visit visit) {
+bool ForEachPrcStream(PDDoc document, AcquiredPage& page, Visit visit) {
   for (ASInt32 i = 0; i < PDDocGetNumPages(document); ++i) {
-    page = PDDocAcquirePage(document, i);
-    for (ASInt32 j = 0; j < PDPageGetNumAnnots(page); ++j) {
-      PDAnnot annotation = PDPageGetAnnot(page, j);
+    page.Reset(PDDocAcquirePage(document, i));
+    for (ASInt32 j = 0; j < PDPageGetNumAnnots(page.get()); ++j) {
+      PDAnnot annotation = PDPageGetAnnot(page.get(), j);
       if (!PDAnnotIsValid(annotation) || PDAnnotGetSubtype(annotation) != ASAtomFromString("3D")) {
         continue;
       }
@@ -114,9 +142,7 @@ bool ForEachPrcStream(PDDoc document, PDPage& page, Visit visit) {
         return false;
       }
     }
-    PDPage scanned = page;
-    page = nullptr;
-    ReleasePage(scanned);
+    page.Reset();
   }
   return true;
 }
@@ -130,16 +156,16 @@ StreamKey KeyOf(CosObj stream) {
 }  // namespace
 
 int WriteStreamToFile(CosObj stream, FILE* file) {
-  ASStm data = nullptr;
+  OpenedStream data;
   bool read_failed = false;
   ASErrorCode read_error = genErrNoError;
   int write_errno = 0;
   // clang-format off
   DURING
-    data = CosStreamOpenStm(stream, cosOpenFiltered);
+    data.Reset(CosStreamOpenStm(stream, cosOpenFiltered));
     char buffer[kCopyBufferSize];
     for (;;) {
-      const ASTCount count = ASStmRead(buffer, 1, kCopyBufferSize, data);
+      const ASTCount count = ASStmRead(buffer, 1, kCopyBufferSize, data.get());
       // Never more than the buffer holds, whatever the host answers.
       const size_t bytes = count > 0 ? std::min(static_cast<size_t>(count), kCopyBufferSize) : 0;
       if (fwrite(buffer, 1, bytes, file) != bytes) {
@@ -156,9 +182,7 @@ int WriteStreamToFile(CosObj stream, FILE* file) {
   END_HANDLER
   // clang-format on
 
-  if (data != nullptr) {
-    CloseStream(data);
-  }
+  data.Reset();
   // A file cut short must never reach the model conversion, so the flush is checked too.
   if (fflush(file) != 0 && write_errno == 0) {
     write_errno = errno != 0 ? errno : EIO;
@@ -188,7 +212,7 @@ int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes) {
   meshes.Destroy();
 
   int result = 1;
-  PDPage page = nullptr;
+  AcquiredPage page;
   // clang-format off
   try {
     DURING
@@ -221,9 +245,7 @@ int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes) {
   }
   // clang-format on
 
-  if (page != nullptr) {
-    ReleasePage(page);
-  }
+  page.Reset();
   // Each stream's file is gone once converted; this removes one an earlier run left behind
   // (never one another export holds).
   if (!path.IsEmpty()) {
