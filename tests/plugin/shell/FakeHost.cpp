@@ -65,6 +65,12 @@ void FakeGetVersion(AVTVersionNumPart* majorP, AVTVersionNumPart* minorP) {
   *minorP = FakeHost::Current().minor;
 }
 
+// The host in miniature never has a document open.
+AVDoc FakeGetActiveDoc() {
+  ++FakeHost::Current().activeDocRequests;
+  return nullptr;
+}
+
 AVMenubar FakeGetMenubar() {
   return reinterpret_cast<AVMenubar>(&FakeHost::Current());
 }
@@ -207,6 +213,7 @@ FakeHost::FakeHost() : extension_(reinterpret_cast<ExtensionID>(&tables_)) {
   view.assign(AcroViewNUMSELECTORS, nullptr);
   view[AVAlertNoteSEL] = Entry(FakeAlertNote);
   view[AVAppGetVersionSEL] = Entry(FakeGetVersion);
+  view[AVAppGetActiveDocSEL] = Entry(FakeGetActiveDoc);
   view[AVAppGetMenubarSEL] = Entry(FakeGetMenubar);
   view[AVAppGetToolBarSEL] = Entry(FakeGetToolBar);
   view[AVMenubarAcquireMenuByNameSEL] = Entry(FakeAcquireMenuByName);

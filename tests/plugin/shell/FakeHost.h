@@ -97,6 +97,7 @@ class FakeHost {
   // --- what the plug-in did ---
   std::vector<std::pair<std::string, ASVersion>> requests;  // ASExtensionMgrGetHFT calls
   std::vector<std::string> alerts;
+  int activeDocRequests = 0;  // AVAppGetActiveDoc calls (there is never a document)
   int callbacksCreated = 0;
   std::vector<ExtensionID> callbackOwners;
   ASInt32 answeredHandshake = 0;
