@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the PRC reader's libFuzzer targets with clang (build/fuzz) and runs them over a copy of
-# the PRC fixtures for the given number of seconds in all (split between the two targets).
+# the PRC fixtures (and the highly compressed fixture's small tessellation sections) for the
+# given number of seconds in all (split between the two targets).
 # Usage: scripts/run-fuzz.sh SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +36,23 @@ for path in sys.argv[2:]:
         inflated = zlib.decompressobj().decompress(data[offset:])
         with open(os.path.join(out, f"{name}.{selector}"), "wb") as f:
             f.write(bytes([selector]) + inflated)
+PY
+# The highly compressed (173) tessellations of the real fixture, to reach their decoder: every
+# tessellation section of it that inflates to at most 8 KiB (small meshes, decoded and refused).
+python3 - "$work/section" tests/fixtures/hct/*.prc <<'PY'
+import os, struct, sys, zlib
+out = sys.argv[1]
+for path in sys.argv[2:]:
+    data = open(path, "rb").read()
+    base = 3 + 8 + 32
+    count = struct.unpack_from("<I", data, base)[0]
+    name = os.path.basename(path)
+    for fs in range(count):
+        offset = struct.unpack_from("<6I", data, base + 4 + 48 * fs + 24)[3]
+        inflated = zlib.decompressobj().decompress(data[offset:])
+        if len(inflated) <= 8192:
+            with open(os.path.join(out, f"{name}.fs{fs}.2"), "wb") as f:
+                f.write(bytes([2]) + inflated)
 PY
 
 half=$(( (seconds + 1) / 2 ))
