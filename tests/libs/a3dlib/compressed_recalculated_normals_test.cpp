@@ -57,11 +57,15 @@ TEST(CompressedRecalculatedNormals, ReversedBitsSetTheWindingAndNoNormalsAreStor
     std::array<double, 3> fourth;
   };
   // Not reversed, a triangle (t0, t1, t2) winds t0 t2 t1 and its edge (t1, t2) stays open;
-  // reversed, it winds t0 t1 t2 and (t0, t2) stays open. Both cases wind every shared edge
-  // both ways once.
+  // reversed, it winds t0 t1 t2 and (t0, t2) stays open. The winding is the bit's alone, also
+  // where two triangles then run their shared edge the same way.
+  const double beyond_12[3] = {1.5 + 4 / r5, 1 + 2 / r5, 0};
+  const double beyond_02[3] = {0.5 - 4 / r5, 1 + 2 / r5, 0};
   const Case cases[] = {
-      {"01", {Triangle{0, 2, 1}, Triangle{1, 2, 3}}, {1.5 + 4 / r5, 1 + 2 / r5, 0}},
-      {"11", {Triangle{0, 1, 2}, Triangle{0, 2, 3}}, {0.5 - 4 / r5, 1 + 2 / r5, 0}},
+      {"01", {Triangle{0, 2, 1}, Triangle{1, 2, 3}}, {beyond_12[0], beyond_12[1], beyond_12[2]}},
+      {"00", {Triangle{0, 2, 1}, Triangle{1, 3, 2}}, {beyond_12[0], beyond_12[1], beyond_12[2]}},
+      {"11", {Triangle{0, 1, 2}, Triangle{0, 2, 3}}, {beyond_02[0], beyond_02[1], beyond_02[2]}},
+      {"10", {Triangle{0, 1, 2}, Triangle{0, 3, 2}}, {beyond_02[0], beyond_02[1], beyond_02[2]}},
   };
   for (const Case& c : cases) {
     const prc::Tessellation tess = read(entity(c.reversed));
@@ -86,8 +90,9 @@ TEST(CompressedRecalculatedNormals, ReversedBitsSetTheWindingAndNoNormalsAreStor
     for (std::size_t i = 0; i < 9; ++i) {
       EXPECT_EQ(mesh->coordinates[i], first[i]) << c.reversed << " coordinate " << i;
     }
+    // The prediction frame's lengths are taken as the writers take them (single precision).
     for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_NEAR(mesh->coordinates[9 + i], c.fourth[i], 1e-12) << c.reversed << " fourth " << i;
+      EXPECT_NEAR(mesh->coordinates[9 + i], c.fourth[i], 1e-6) << c.reversed << " fourth " << i;
     }
     const auto set = prc::expand_triangles(*mesh);
     ASSERT_TRUE(set.ok()) << c.reversed << ": " << set.error().reason;
@@ -95,19 +100,6 @@ TEST(CompressedRecalculatedNormals, ReversedBitsSetTheWindingAndNoNormalsAreStor
     ASSERT_EQ(set->points.size(), 2u) << c.reversed;
     EXPECT_EQ(set->points[0], c.triangles[0]) << c.reversed;
     EXPECT_EQ(set->points[1], c.triangles[1]) << c.reversed;
-  }
-}
-
-TEST(CompressedRecalculatedNormals, ReversedBitsThatDisagreeLeaveTheMeshNotRebuilt) {
-  // The second triangle winding its shared edge the same way as the first: no consistent mesh.
-  for (const char* reversed : {"00", "10"}) {
-    const prc::Tessellation tess = read(entity(reversed));
-    const auto* kept = std::get_if<prc::Tess3DCompressed>(&tess.data);
-    ASSERT_NE(kept, nullptr) << reversed;
-    EXPECT_NE(kept->not_decoded.find("orientation"), std::string::npos) << kept->not_decoded;
-    EXPECT_EQ(kept->triangle_count, 2u);
-    EXPECT_EQ(kept->point_count, 4u);
-    EXPECT_EQ(kept->face_count, 2u);
   }
 }
 
