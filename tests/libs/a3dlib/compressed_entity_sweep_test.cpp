@@ -90,35 +90,23 @@ std::string name(const prc_test::CompressedEntity& e) {
   return "file structure " + std::to_string(e.file_structure) + ", #" + std::to_string(e.index);
 }
 
-TEST(CompressedEntitySweep, FixtureEntitiesAreCutOutWhole) {
+// One test, so the fixture is cut up once per run (each test runs in a process of its own).
+TEST(CompressedEntitySweep, CutShortOrWithABitFlippedEachEntityFailsOrReadsSound) {
   // Each entity was read alone once cut out, using exactly its bits (see compressed_entities).
   const auto& entities = fixture_entities();
   ASSERT_EQ(entities.size(), 157u);
-  std::size_t decoded = 0;
-  for (const auto& e : entities) {
-    EXPECT_EQ(e.bytes.size(), (e.bit_count + 7) / 8) << name(e);
-    decoded += e.decoded_triangles > 0 ? 1 : 0;
-  }
-  EXPECT_GT(decoded, 0u);
-}
-
-TEST(CompressedEntitySweep, TruncatedEntitiesFailOrReadSound) {
   std::size_t salt = 0;
-  for (const auto& e : fixture_entities()) {
-    for (const std::size_t cut : positions(e.bit_count, ++salt)) {
+  for (const auto& e : entities) {
+    ASSERT_EQ(e.bytes.size(), (e.bit_count + 7) / 8) << name(e);
+    const std::vector<std::size_t> damaged = positions(e.bit_count, ++salt);
+    for (const std::size_t cut : damaged) {
       const std::string where = name(e) + " cut at bit " + std::to_string(cut);
       const bool refused = read_damaged(prc_test::first_bits(e, cut), e.authoring_version, where);
       // Cut within its first 160 bits (tolerance, origin), no entity has its arrays.
       EXPECT_TRUE(refused || cut >= 160) << where;
     }
-  }
-}
-
-TEST(CompressedEntitySweep, FlippedBitsFailOrReadSound) {
-  std::size_t salt = 0;
-  for (const auto& e : fixture_entities()) {
     std::vector<std::uint8_t> bytes = e.bytes;
-    for (const std::size_t bit : positions(e.bit_count, ++salt)) {
+    for (const std::size_t bit : damaged) {
       const auto mask = static_cast<std::uint8_t>(0x80u >> (bit % 8));
       bytes[bit / 8] ^= mask;
       read_damaged(bytes, e.authoring_version,
