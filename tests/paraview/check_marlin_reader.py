@@ -4,7 +4,8 @@ reader is the tests' oracle (tests/support/vtk/read_polydata.py under the system
 Debian's python3-vtk9), run in a process of its own, so ParaView's VTK judges nothing.
 
 Usage: pvpython check_marlin_reader.py --plugin PLUGIN.py --marlin MARLIN
-                                       --oracle PYTHON READ_POLYDATA.py [--broken BROKEN.pdf] PDF
+                                       --oracle PYTHON READ_POLYDATA.py [--broken BROKEN.pdf]
+                                       [--u3d-only U3D.pdf] PDF
 The plug-in finds marlin by itself (MARLIN_PROGRAM or its installation); MARLIN is the one
 the oracle's file is exported with. Exit status 0 when every check holds; the failures are
 printed otherwise.
@@ -85,6 +86,20 @@ def read_with_oracle(python, script, path):
     }
 
 
+def opened_with_log(create, path):
+    """The plug-in's output for path, and what the output window received meanwhile."""
+    previous = vtkOutputWindow.GetInstance()
+    log = vtkStringOutputWindow()
+    vtkOutputWindow.SetInstance(log)
+    try:
+        reader = create(FileName=path)
+        reader.UpdatePipeline()
+        data = servermanager.Fetch(reader)
+    finally:
+        vtkOutputWindow.SetInstance(previous)
+    return data, log.GetOutput()
+
+
 def say(line):
     # pvpython hands print() to VTK's output window; the result goes straight to stdout.
     os.write(1, (line + "\n").encode())
@@ -101,7 +116,8 @@ def main():
     parser.add_argument("--plugin", required=True)
     parser.add_argument("--marlin", required=True)
     parser.add_argument("--oracle", nargs=2, required=True, metavar=("PYTHON", "SCRIPT"))
-    parser.add_argument("--broken")
+    parser.add_argument("--broken", help="a file marlin cannot open")
+    parser.add_argument("--u3d-only", help="a PDF whose 3D streams are all U3D")
     parser.add_argument("pdf")
     args = parser.parse_args()
 
@@ -134,19 +150,15 @@ def main():
               "%s differ: %d values through the plug-in, %d through VTK's reader" % (
                   key, len(through_paraview[key] or []), len(through_vtk[key] or [])))
 
-    if args.broken:
-        previous = vtkOutputWindow.GetInstance()
-        log = vtkStringOutputWindow()
-        vtkOutputWindow.SetInstance(log)
-        failing = create(FileName=args.broken)
-        failing.UpdatePipeline()
-        vtkOutputWindow.SetInstance(previous)
-        text = log.GetOutput()
-        name = os.path.basename(args.broken)
-        check(name + ": " in text,
-              "no error naming %s in the output window: %r" % (name, text))
-        check(servermanager.Fetch(failing).GetNumberOfPoints() == 0,
-              "a file marlin cannot read gives points")
+    # Failures and notes reach ParaView's output window, led by the file's name.
+    for path, expected in ((args.broken, "marlin: cannot open"), (args.u3d_only, "only U3D streams")):
+        if path is None:
+            continue
+        data, text = opened_with_log(create, path)
+        lead = os.path.basename(path) + ": "
+        check(any(line.startswith(lead) and expected in line for line in text.splitlines()),
+              "no %r for %s in the output window: %r" % (expected, path, text))
+        check(data.GetNumberOfPoints() == 0, "%s gives points" % path)
 
     if not failures:
         say("ok: %d points, %d triangles, %d meshes through the plug-in equal VTK's reader" % (
