@@ -22,7 +22,7 @@ class SpillPipeline : public Pipeline {
   void write(unsigned char const* data, size_t len) override {
     if (failure_.empty()) {
       try {
-        buffer_.Append({data, len});
+        buffer_.Append(data, len);
       } catch (const std::exception& error) {
         failure_ = error.what();
       }
@@ -286,7 +286,9 @@ Document::Stream* Document::FindStream(ASStm handle) {
 }
 
 void Document::CloseStream(Stream& stream) {
-  std::erase_if(streams_, [&](const auto& owned) { return owned.get() == &stream; });
+  streams_.erase(std::remove_if(streams_.begin(), streams_.end(),
+                                [&](const auto& owned) { return owned.get() == &stream; }),
+                 streams_.end());
 }
 
 }  // namespace marlin::host
