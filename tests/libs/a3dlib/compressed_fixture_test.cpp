@@ -129,7 +129,7 @@ TEST(CompressedFixture, EveryTessellationIsReadInStepAndDecodedOnesMatchTheTable
     EXPECT_EQ(c.is_textured, e.textured) << where;
   }
   // What the decoder rebuilds today; it may only grow.
-  EXPECT_GE(decoded, 131u);
+  EXPECT_GE(decoded, 148u);
   std::size_t total = 0;
   for (const auto& fs : file->file_structures) {
     total += fs.tessellations.size();

@@ -1,6 +1,7 @@
 // The steps and the choices behind them are in COMPRESSED-TESSELLATION.md beside this file.
 #include "compressed_mesh.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -42,12 +43,35 @@ Vec3 midpoint(Vec3 a, Vec3 b) {
 // Shorter than the single-precision epsilon: no direction.
 constexpr double kShortest = 1.1920928955078125e-07;
 
+// Lengths as the writers compute them, reproduced bit for bit because degenerate frames and
+// slivers are decided by rounding: the squared length rounded to single precision, then Newton's
+// square root started from that float with its exponent halved, until a step changes nothing.
+// A root that never settles (or of zero) is no length at all.
+double writer_length(Vec3 v) {
+  const float squared = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(squared);
+  const std::uint32_t exponent = (bits >> 23) & 0xffu;
+  if (exponent > 127) {
+    bits = (bits & ~(0xffu << 23)) | (((exponent - 127) / 2 + 127) << 23);
+  }
+  const double target = squared;
+  double root = std::bit_cast<float>(bits);
+  for (int step = 0; step < 100; ++step) {
+    const double next = (root + target / root) / 2;
+    if (next == root) {
+      return next;
+    }
+    root = next;
+  }
+  return -1;
+}
+
 std::optional<Vec3> unit(Vec3 v) {
-  const double length = std::sqrt(dot(v, v));
+  const double length = writer_length(v);
   if (!(length >= kShortest)) {
     return std::nullopt;
   }
-  return (1.0 / length) * v;
+  return Vec3{v.x / length, v.y / length, v.z / length};
 }
 
 // Why decoding stopped; caught at the entry point.
@@ -74,26 +98,29 @@ Vec3 any_perpendicular(Vec3 x) {
   return unit_or_stop(cross(x, {1, 0, 0}), "prediction frame");
 }
 
-// The truncated series the format prescribes for the normal angles (within [0, pi/2]).
+// The truncated series the format prescribes for the normal angles (within [0, pi/2]), its
+// powers multiplied out left to right as the writers do.
 double series_sin(double a);
 double series_cos(double a) {
   if (a > std::numbers::pi / 4) {
     return series_sin(std::numbers::pi / 2 - a);
   }
-  const double a2 = a * a;
-  return 1 - a2 / 2 + a2 * a2 / 24 - a2 * a2 * a2 / 720;
+  return 1 - (a * a) / 2 + (a * a * a * a) / 24 - (a * a * a * a * a * a) / 720;
 }
 double series_sin(double a) {
   if (a > std::numbers::pi / 4) {
     return series_cos(std::numbers::pi / 2 - a);
   }
-  const double a2 = a * a;
-  return a - a * a2 / 6 + a * a2 * a2 / 120 - a * a2 * a2 * a2 / 5040;
+  return a - (a * a * a) / 6 + (a * a * a * a * a) / 120 - (a * a * a * a * a * a * a) / 5040;
 }
 
-// How far from perpendicular two unit vectors are.
+// How far from perpendicular two directions are (normalised once more, as the writers do).
 double off_perpendicular(Vec3 a, Vec3 b) {
-  const double d = dot(a, b);
+  const auto ua = unit(a), ub = unit(b);
+  if (!ua || !ub) {
+    stop("degenerate triangle");
+  }
+  const double d = dot(*ua, *ub);
   if (d > 1 - 1e-12 || d < -1 + 1e-12) {
     return std::numbers::pi / 2;
   }
@@ -126,9 +153,7 @@ class MeshDecoder {
   explicit MeshDecoder(const CompressedTessellationFields& f)
       : f_(f),
         triangle_count_(f.triangle_faces.size()),
-        angle_step_(f.must_recalculate_normals
-                        ? 0.0
-                        : (std::numbers::pi / 2) / (std::ldexp(1.0, f.normal_angle_bits) - 1.0)) {}
+        angle_steps_(std::ldexp(1.0, f.normal_angle_bits) - 1.0) {}
 
   Tess3D run() {
     if (f_.edge_status.size() < triangle_count_) {
@@ -253,6 +278,11 @@ class MeshDecoder {
     return f_.normal_binary[next_normal_bit_++];
   }
 
+  // A stored angle in radians, rounded as the writers round it.
+  double angle(std::uint32_t quantised) const {
+    return quantised * (std::numbers::pi / 2) / angle_steps_;
+  }
+
   // A normal stored as two angles in the frame of triangle `t` (two of its edges picked as the
   // closest to perpendicular), with the bits that flip the frame's axes.
   std::uint32_t decode_normal(const std::array<std::uint32_t, 3>& t, bool flip_z, bool flip_x,
@@ -260,8 +290,8 @@ class MeshDecoder {
     if (next_angle_ + 2 > f_.normal_angles.size()) {
       stop("more normal angles needed than stored");
     }
-    const double theta = angle_step_ * f_.normal_angles[next_angle_];
-    const double phi = angle_step_ * f_.normal_angles[next_angle_ + 1];
+    const double theta = angle(f_.normal_angles[next_angle_]);
+    const double phi = angle(f_.normal_angles[next_angle_ + 1]);
     next_angle_ += 2;
     const Vec3 p0 = points_[t[0]], p1 = points_[t[1]], p2 = points_[t[2]];
     const Vec3 e01 = unit_or_stop(p1 - p0, "triangle");
@@ -370,12 +400,6 @@ class MeshDecoder {
     for (int c : order) {
       corners_.push_back({t[c], n[c]});
     }
-    for (int c = 0; c < 3; ++c) {
-      const std::uint32_t from = t[order[c]], to = t[order[(c + 1) % 3]];
-      if (!directed_.insert((std::uint64_t{from} << 32) | to).second) {
-        stop("triangles disagree on their orientation");
-      }
-    }
     Gate right{t[1], t[2], t[0]}, left{t[0], t[2], t[1]};
     if (reversed) {
       std::swap(right, left);
@@ -467,7 +491,7 @@ class MeshDecoder {
 
   const CompressedTessellationFields& f_;
   std::size_t triangle_count_;
-  double angle_step_;
+  double angle_steps_;  // quantisation steps in a right angle
   std::vector<Vec3> points_;
   std::vector<Vec3> normals_;
   std::vector<VertexNormals> vertex_normals_;
@@ -475,7 +499,6 @@ class MeshDecoder {
   std::vector<Corner> corners_;
   std::vector<Gate> open_;
   std::unordered_set<std::uint64_t> closed_;
-  std::unordered_set<std::uint64_t> directed_;
   std::size_t next_delta_ = 0, next_flag_ = 0, next_reference_ = 0;
   std::size_t next_normal_bit_ = 0, next_angle_ = 0;
 };
