@@ -33,25 +33,26 @@ HWND FileNameBox(HWND dialog) {
   return box != nullptr ? box : GetDlgItem(dialog, edt1);
 }
 
+struct ButtonSearch {
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchButton(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ButtonSearch*>(data);
+  std::array<char, 16> class_name{};
+  GetClassNameA(child, class_name.data(), static_cast<int>(class_name.size()));
+  if (_stricmp(class_name.data(), "Button") == 0 && TextOf(child) == search->text) {
+    search->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // The dialog's button whose caption is text, or null.
 HWND ButtonTitled(HWND dialog, const char* text) {
-  struct Search {
-    const char* text;
-    HWND found;
-  } search{text, nullptr};
-  EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        std::array<char, 16> class_name{};
-        GetClassNameA(child, class_name.data(), static_cast<int>(class_name.size()));
-        if (_stricmp(class_name.data(), "Button") == 0 && TextOf(child) == s->text) {
-          s->found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ButtonSearch search{text, nullptr};
+  EnumChildWindows(dialog, &MatchButton, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -64,6 +64,16 @@ MenuItem* FindCommand(Host& host, TestHostCommand command) {
   return nullptr;
 }
 
+ToolButtonPicture PictureOf(const ToolButton* button) {
+  ToolButtonPicture picture;
+  BITMAP bitmap{};
+  if (button != nullptr && button->icon != nullptr &&
+      GetObjectA(static_cast<HGDIOBJ>(button->icon), sizeof bitmap, &bitmap) == sizeof bitmap) {
+    picture = {static_cast<int>(bitmap.bmWidth), static_cast<int>(bitmap.bmHeight)};
+  }
+  return picture;
+}
+
 TestHostResult Failed(int status, std::string message) {
   TestHostResult result;
   result.status = status;
@@ -131,6 +141,7 @@ TestHostResult RunTestHost(const TestHostRequest& request) {
     }
   }
   result.alerts = host.alerts();
+  result.tool_button = PictureOf(host.ui.FindButton("ADBE:Marlin"));
   result.dialogs = answerer.shown();
   return result;
 }

@@ -24,11 +24,19 @@ struct TestHostRequest {
   bool trace = false;
 };
 
+// The picture the plug-in gave its tool bar button, as GetObjectA describes it; zeros when
+// there is no button or no picture.
+struct ToolButtonPicture {
+  int width = 0;
+  int height = 0;
+};
+
 struct TestHostResult {
   int status = 0;       // as `marlin` exits (exit_status.h)
   std::string message;  // why it failed, when the host itself knows
   std::vector<std::string> alerts;
   std::vector<ShownDialog> dialogs;
+  ToolButtonPicture tool_button;
 };
 
 TestHostResult RunTestHost(const TestHostRequest& request);

@@ -1,7 +1,7 @@
 // Marlin.api loaded with LoadLibrary by the Windows test host, over a document built in memory
 // from the PRC fixtures: the export writes the pinned bytes (the Linux build's) in both formats,
 // with the plug-in's save dialog and ZRLib80.dll's options dialog answered as a user would;
-// cancelling either writes nothing; About shows its box.
+// cancelling either writes nothing; About shows its box; the tool bar button has its bitmap.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "exit_status.h"
 #include "pinned_vtk_output.h"
+#include "plugin_session.h"
 #include "testhost.h"
 
 namespace marlin::host {
@@ -113,6 +114,29 @@ TEST_F(TestHostExport, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(Kinds(result.dialogs), yes ? "save message options " : "save message ");
     EXPECT_EQ(DigestOf(target).size, yes ? 494u : 3u);
   }
+}
+
+// LoadBitmapA keeps the resource's size (its colours become the display's); the resource itself,
+// read from the module's resource section, is a 16-colour bitmap.
+TEST(TestHostToolBar, TheButtonShowsThe20By20SixteenColourBitmapOfResource102) {
+  TestHostRequest request;
+  request.command = TestHostCommand::kAbout;
+  const TestHostResult result = RunTestHost(request);
+  EXPECT_EQ(result.tool_button.width, 20);
+  EXPECT_EQ(result.tool_button.height, 20);
+
+  HMODULE plugin = LoadLibraryExA(DefaultPluginPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(plugin, nullptr);
+  HRSRC found = FindResourceA(plugin, MAKEINTRESOURCEA(102), MAKEINTRESOURCEA(2));  // RT_BITMAP
+  ASSERT_NE(found, nullptr);
+  ASSERT_GE(SizeofResource(plugin, found), sizeof(BITMAPINFOHEADER));
+  const auto* header =
+      static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(plugin, found)));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biWidth, 20);
+  EXPECT_EQ(header->biHeight, 20);
+  EXPECT_EQ(header->biBitCount, 4);
+  FreeLibrary(plugin);
 }
 
 TEST(TestHostAbout, ShowsTheProductAndWhatItDoes) {
