@@ -70,6 +70,18 @@ TEST_F(TestHostExport, EveryPrcFixtureGivesThePinnedBytesInBothFormats) {
   }
 }
 
+TEST_F(TestHostExport, ARefusedPrcFixtureIsAnAlertAndNoFile) {
+  for (const auto& c : marlin::testing::kRefusedPrcFixtures) {
+    SCOPED_TRACE(c.prc_file);
+    const fs::path target = dir_ / "refused.vtk";
+    const TestHostResult result = RunTestHost(ExportOf(c.prc_file, target, false));
+    EXPECT_EQ(result.status, kExitFailed);
+    EXPECT_EQ(result.alerts, std::vector<std::string>{c.message});
+    EXPECT_EQ(Kinds(result.dialogs), "save ");
+    EXPECT_TRUE(fs::is_empty(dir_));
+  }
+}
+
 TEST_F(TestHostExport, TheSaveDialogSuggestsExportVtk) {
   const TestHostResult result =
       RunTestHost(ExportOf("g01_tetra_mesh.prc", dir_ / "tetra.vtk", false));

@@ -59,4 +59,13 @@ TEST_F(VtkOutputTest, EveryPrcFixtureGivesTheSameBytesEverywhere) {
   }
 }
 
+TEST_F(VtkOutputTest, RefusedPrcFixturesSayWhyOnEveryPlatform) {
+  for (const auto& c : marlin::testing::kRefusedPrcFixtures) {
+    SCOPED_TRACE(c.prc_file);
+    ON_ClassArray<ON_Mesh> meshes;
+    EXPECT_EQ(ConvertPrcFile(marlin::testing::PrcFixture(c.prc_file).string().c_str(), meshes), 0);
+    EXPECT_STREQ(static_cast<const char*>(GetLastErrorMessage()), c.message);
+  }
+}
+
 }  // namespace

@@ -55,6 +55,17 @@ inline constexpr PinnedVtkOutput kPinnedVtkOutputs[] = {
     {"tharupdf_3d_demo_prc_and_u3d__obj4.prc", {155, 0xeea964c9}, {151, 0x26e43b15}},
 };
 
+// PRC fixtures whose export is refused, with the message of the refusal: no file is written.
+struct RefusedPrcFixture {
+  const char* prc_file;
+  const char* message;
+};
+
+inline constexpr RefusedPrcFixture kRefusedPrcFixtures[] = {
+    // Its second tessellation is a wire (type 175), which the export does not take.
+    {"k04_mgl_multi.prc", "Unsupported tesselation type"},
+};
+
 inline std::filesystem::path PrcFixture(const char* name) {
   return std::filesystem::path(MARLIN_PRC_FIXTURES) / name;
 }
