@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: builds it from the release build, installs it with
 # dpkg -i, exports a fixture with the installed /usr/bin/marlin from a folder outside the
-# tree, reads the manual pages, checks that no installed binary names a build folder, and
-# removes the package again. Run as root, after scripts/run-tests.sh.
+# tree, reads the manual pages, checks that no installed binary names a build folder, opens
+# a fixture through the installed ParaView plug-in (scripts/run-paraview-test.sh --installed;
+# MARLIN_PARAVIEW_TEST=0 leaves it out), and removes the package again. Run as root, after
+# scripts/run-tests.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -43,6 +45,8 @@ mkdir out
 test -s single.vtk && test -s out/m01_movie15_single.vtk && test -s out/k02_mgl_surf_only.vtk
 man -l /usr/share/man/man1/marlin.1.gz >/dev/null
 man -l /usr/share/man/man1/prc-info.1.gz >/dev/null
-test -f /usr/share/marlin/paraview/marlin_pdf_reader.py
 cd "$source_dir"
+if [ "${MARLIN_PARAVIEW_TEST:-1}" != 0 ]; then
+  scripts/run-paraview-test.sh --installed
+fi
 echo "check-package: ok"

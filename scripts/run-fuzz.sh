@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the PRC reader's libFuzzer targets with clang (build/fuzz) and runs them over a copy of
-# the PRC fixtures for the given number of seconds in all (split between the two targets).
+# Builds the libFuzzer targets with clang (build/fuzz) and runs each over seeds made from the
+# fixtures, for the given number of seconds in all (an equal share for each target): the PRC
+# reader (whole files, inflated sections, also the highly compressed fixture's small tessellation
+# sections), the plug-in's tessellation-to-mesh conversion, the VTK writer and the plug-in's
+# document walk over the host's qpdf tables.
 # Usage: scripts/run-fuzz.sh SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,11 +11,14 @@ seconds=${1:?usage: scripts/run-fuzz.sh SECONDS}
 build=build/fuzz
 
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" --target prc_file_fuzzer prc_section_fuzzer -j2
+targets=(prc_file_fuzzer prc_section_fuzzer tessellation_mesh_fuzzer vtk_writer_fuzzer
+         document_walk_fuzzer)
+cmake --build "$build" --target "${targets[@]}" make_fuzz_seeds -j2
 
 work=$build/run
 rm -rf "$work"
-mkdir -p "$work/file" "$work/section" "$work/artifacts"
+mkdir -p "$work/file" "$work/section" "$work/tessellation" "$work/mesh" "$work/document" \
+         "$work/artifacts"
 cp tests/fixtures/prc/*.prc "$work/file/"
 # Seeds for the section target: each fixture's inflated sections behind their selector byte
 # (0 globals, 1 tree, 2 tessellation, 3 model file).
@@ -36,13 +42,42 @@ for path in sys.argv[2:]:
         with open(os.path.join(out, f"{name}.{selector}"), "wb") as f:
             f.write(bytes([selector]) + inflated)
 PY
+# The highly compressed (173) tessellations of the real fixture, to reach their decoder: every
+# tessellation section of it that inflates to at most 8 KiB (27 small meshes, 85 KB).
+python3 - "$work/section" tests/fixtures/hct/*.prc <<'PY'
+import os, struct, sys, zlib
+out = sys.argv[1]
+for path in sys.argv[2:]:
+    data = open(path, "rb").read()
+    base = 3 + 8 + 32
+    count = struct.unpack_from("<I", data, base)[0]
+    name = os.path.basename(path)
+    for fs in range(count):
+        offset = struct.unpack_from("<6I", data, base + 4 + 48 * fs + 24)[3]
+        inflated = zlib.decompressobj().decompress(data[offset:])
+        if len(inflated) <= 8192:
+            with open(os.path.join(out, f"{name}.fs{fs}.2"), "wb") as f:
+                f.write(bytes([2]) + inflated)
+PY
 
-half=$(( (seconds + 1) / 2 ))
-rest=$(( seconds - half ))
-(( rest > 0 )) || rest=1
-options=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "-artifact_prefix=$work/artifacts/")
+# Seeds for the conversion (each 3D tessellation's library records) and the writer (each file's
+# meshes), no longer than the inputs those targets are given.
+mesh_max_len=262144
+"$build/bin/make_fuzz_seeds" "$mesh_max_len" "$work/tessellation" "$work/mesh" \
+  tests/fixtures/prc/*.prc
+# Seeds for the document walk: the PDF fixtures and the example (the largest is about 350 KB).
+document_max_len=524288
+cp tests/fixtures/pdf/*.pdf examples/*.pdf "$work/document/"
+
+share=$(( seconds / ${#targets[@]} ))
+(( share > 0 )) || share=1
+options=(-rss_limit_mb=2048 -timeout=20 -print_final_stats=1 "-artifact_prefix=$work/artifacts/"
+         -max_total_time="$share")
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"$build/bin/prc_file_fuzzer" "${options[@]}" -max_total_time="$half" "$work/file"
-"$build/bin/prc_section_fuzzer" "${options[@]}" -max_total_time="$rest" -max_len=65536 "$work/section"
+"$build/bin/prc_file_fuzzer" "${options[@]}" "$work/file"
+"$build/bin/prc_section_fuzzer" "${options[@]}" -max_len=65536 "$work/section"
+"$build/bin/tessellation_mesh_fuzzer" "${options[@]}" -max_len="$mesh_max_len" "$work/tessellation"
+"$build/bin/vtk_writer_fuzzer" "${options[@]}" -max_len="$mesh_max_len" "$work/mesh"
+"$build/bin/document_walk_fuzzer" "${options[@]}" -max_len="$document_max_len" "$work/document"
 echo "run-fuzz: no crash in ${seconds}s"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <variant>
 
 #include "prc/reader.h"
 #include "prc/type_codes.h"
@@ -51,12 +52,21 @@ void SurveyPrc(QPDFObjectHandle stream, DocumentContents& contents) {
     ++contents.unreadable_prc;
     return;
   }
-  for (const prc::FileStructure& structure : file->file_structures) {
+  for (std::size_t f = 0; f < file->file_structures.size(); ++f) {
+    const prc::FileStructure& structure = file->file_structures[f];
     for (const prc::PartDefinition& part : structure.parts) {
       CountItems(part.items, contents);
     }
-    for (const prc::Tessellation& tessellation : structure.tessellations) {
+    for (std::size_t t = 0; t < structure.tessellations.size(); ++t) {
+      const prc::Tessellation& tessellation = structure.tessellations[t];
       ++contents.tessellations[tessellation.type];
+      const auto* compressed = std::get_if<prc::Tess3DCompressed>(&tessellation.data);
+      if (compressed != nullptr && !compressed->not_decoded.empty()) {
+        if (contents.undecoded_compressed++ == 0) {
+          contents.first_undecoded = "tessellation " + std::to_string(t) + " of file structure " +
+                                     std::to_string(f) + ": " + compressed->not_decoded;
+        }
+      }
     }
   }
 }
@@ -193,6 +203,12 @@ std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& c
     parts.push_back(Plural(count, std::string(TessellationName(type)) + " tessellation",
                            std::string(TessellationName(type)) + " tessellations") +
                     " (PRC type " + std::to_string(type) + ")");
+  }
+  if (c.undecoded_compressed > 0) {
+    parts.push_back(Plural(c.undecoded_compressed, "highly compressed tessellation",
+                           "highly compressed tessellations") +
+                    " (PRC type 173) that could not be decoded (the first is " + c.first_undecoded +
+                    ")");
   }
   if (parts.empty()) {
     return std::nullopt;

@@ -22,6 +22,8 @@ struct DocumentContents {
   std::size_t items = 0;                       // representation items of the readable PRC streams
   std::size_t items_without_tessellation = 0;  // of them, exact geometry only
   std::map<std::uint32_t, std::size_t> tessellations;  // PRC type code -> count
+  std::size_t undecoded_compressed = 0;  // highly compressed tessellations the reader refused
+  std::string first_undecoded;           // where the first of them is, and why
 };
 
 // Opens the document and reads every 3D stream's PRC data with the 3D library's reader.
@@ -34,7 +36,8 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);
 
 // After "Unsupported tesselation type": the tessellations the exporter does not convert, for
 // instance "the model holds 3 wire tessellations (PRC type 175), which the exporter does not
-// convert"; nullopt when the survey found none.
+// convert", or highly compressed ones the 3D library could not decode, with where the first is
+// and why; nullopt when the survey found none.
 std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& contents);
 
 }  // namespace marlin::host

@@ -40,46 +40,47 @@ void SpillBuffer::OpenSpillFile() {
   ::unlink(pattern.c_str());
 }
 
-void SpillBuffer::Append(std::span<const unsigned char> data) {
-  if (data.size() > size_limit_ - std::min(size_, size_limit_)) {
+void SpillBuffer::Append(const unsigned char* data, std::size_t size) {
+  if (size > size_limit_ - std::min(size_, size_limit_)) {
     over_limit_ = true;
     throw HostError(cosErrReadError,
                     "decodes to more than " + std::to_string(size_limit_ >> 20) + " MiB");
   }
-  if (fd_ < 0 && memory_.size() + data.size() <= memory_limit_) {
-    memory_.insert(memory_.end(), data.begin(), data.end());
-    size_ += data.size();
+  if (fd_ < 0 && memory_.size() + size <= memory_limit_) {
+    memory_.insert(memory_.end(), data, data + size);
+    size_ += size;
     return;
   }
   if (fd_ < 0) {
     OpenSpillFile();
   }
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd_, data.data(), data.size());
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, data, size);
     if (written < 0) {
       if (errno == EINTR) {
         continue;
       }
       ThrowSystem("Unable to hold the decoded stream in " + spill_directory_, errno);
     }
-    data = data.subspan(static_cast<std::size_t>(written));
+    data += written;
+    size -= static_cast<std::size_t>(written);
     size_ += static_cast<std::uint64_t>(written);
   }
 }
 
-std::size_t SpillBuffer::Read(std::span<char> out) {
+std::size_t SpillBuffer::Read(char* out, std::size_t size) {
   std::size_t done = 0;
   // First the part kept in memory, then the spill file, which starts where memory ends.
   if (read_position_ < memory_.size()) {
     const std::size_t count =
-        std::min(out.size(), memory_.size() - static_cast<std::size_t>(read_position_));
-    std::memcpy(out.data(), memory_.data() + read_position_, count);
+        std::min(size, memory_.size() - static_cast<std::size_t>(read_position_));
+    std::memcpy(out, memory_.data() + read_position_, count);
     read_position_ += count;
     done += count;
   }
-  while (done < out.size() && fd_ >= 0 && read_position_ < size_) {
+  while (done < size && fd_ >= 0 && read_position_ < size_) {
     const auto file_offset = static_cast<off_t>(read_position_ - memory_.size());
-    const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, file_offset);
+    const ssize_t got = ::pread(fd_, out + done, size - done, file_offset);
     if (got < 0) {
       if (errno == EINTR) {
         continue;

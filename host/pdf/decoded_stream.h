@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,13 @@ class SpillBuffer : public StreamData {
   SpillBuffer(const SpillBuffer&) = delete;
   SpillBuffer& operator=(const SpillBuffer&) = delete;
 
-  // Appends; a HostError when the spill file cannot be created or written, or the data would
-  // pass the size limit (nothing of this piece is kept then).
-  void Append(std::span<const unsigned char> data);
-  // Copies up to out.size() bytes from the read position onward; returns the count.
-  std::size_t Read(std::span<char> out) override;
+  // Appends `size` bytes; a HostError when the spill file cannot be created or written, or the
+  // data would pass the size limit (nothing of this piece is kept then).
+  // (Pointer and size rather than std::span: the fuzz build compiles the host, whose qpdf 11
+  // headers clang cannot compile as C++20 with libstdc++ 12, as C++17.)
+  void Append(const unsigned char* data, std::size_t size);
+  // Copies up to `size` bytes from the read position onward into `out`; returns the count.
+  std::size_t Read(char* out, std::size_t size) override;
 
   std::uint64_t size() const override { return size_; }
   bool spilled() const { return fd_ >= 0; }

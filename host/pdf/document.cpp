@@ -87,13 +87,15 @@ Document::Stream* Document::FindStream(ASStm handle) {
 }
 
 void Document::CloseStream(Stream& stream) {
-  std::erase_if(streams_, [&](const auto& owned) { return owned.get() == &stream; });
+  streams_.erase(std::remove_if(streams_.begin(), streams_.end(),
+                                [&](const auto& owned) { return owned.get() == &stream; }),
+                 streams_.end());
 }
 
-std::size_t MemoryStreamData::Read(std::span<char> out) {
-  const std::size_t count = std::min(out.size(), bytes_.size() - read_position_);
+std::size_t MemoryStreamData::Read(char* out, std::size_t size) {
+  const std::size_t count = std::min(size, bytes_.size() - read_position_);
   if (count > 0) {
-    std::memcpy(out.data(), bytes_.data() + read_position_, count);
+    std::memcpy(out, bytes_.data() + read_position_, count);
     read_position_ += count;
   }
   return count;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -27,8 +26,9 @@ inline constexpr std::uint64_t kMaxDecodedStreamBytes = std::uint64_t{1} << 30;
 class StreamData {
  public:
   virtual ~StreamData() = default;
-  // Copies up to out.size() bytes from the read position onward; returns the count.
-  virtual std::size_t Read(std::span<char> out) = 0;
+  // Copies up to `size` bytes from the read position onward into `out`; returns the count.
+  // (Pointer and size: the fuzz build compiles the host as C++17.)
+  virtual std::size_t Read(char* out, std::size_t size) = 0;
   virtual std::uint64_t size() const = 0;
 };
 
@@ -123,7 +123,7 @@ class Document {
 class MemoryStreamData : public StreamData {
  public:
   explicit MemoryStreamData(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-  std::size_t Read(std::span<char> out) override;
+  std::size_t Read(char* out, std::size_t size) override;
   std::uint64_t size() const override { return bytes_.size(); }
 
  private:

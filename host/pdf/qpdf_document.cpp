@@ -22,7 +22,7 @@ class SpillPipeline : public Pipeline {
   void write(unsigned char const* data, size_t len) override {
     if (failure_.empty()) {
       try {
-        buffer_.Append({data, len});
+        buffer_.Append(data, len);
       } catch (const std::exception& error) {
         failure_ = error.what();
       }

@@ -1,6 +1,8 @@
 #include "ExpandedSize.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <deque>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +12,8 @@
 #include "A3DRecord.h"
 #include "FaceLayout.h"
 #include "LastError.h"
+#include "ModelTreeWalk.h"
+#include "assembly/instance_resolution.h"
 
 namespace {
 
@@ -29,9 +33,48 @@ void AddTo(ExpandedSize& total, const ExpandedSize& part) {
   total.triangles = Add(total.triangles, part.triangles);
 }
 
+// An occurrence and the prototypes behind it, each fetched once and held while the chain's
+// contents are measured; released last link first, as the walk releases them. A chain that
+// comes back to one of its links, or runs deeper than the walk goes, ends there (the walk
+// refuses it).
+struct Chain {
+  Chain() = default;
+  Chain(const Chain&) = delete;
+  Chain& operator=(const Chain&) = delete;
+  ~Chain() {
+    while (!links.empty()) {
+      links.pop_back();
+    }
+  }
+
+  bool Fetch(const A3DAsmProductOccurrence* occurrence) {
+    std::unordered_set<const void*> seen;
+    while (occurrence != nullptr && seen.insert(occurrence).second &&
+           links.size() < static_cast<std::size_t>(kMaxTreeDepth)) {
+      A3DRecord<A3DAsmProductOccurrenceData>& link =
+          links.emplace_back(A3DEntryPoints.A3DAsmProductOccurrenceGet);
+      if (link.Get(occurrence) != A3D_SUCCESS) {
+        return false;
+      }
+      contents.push_back(
+          {.external_data = link->m_pExternalData != nullptr,
+           .sons = !RecordList(link->m_ppPOccurrences, link->m_uiPOccurrencesSize).empty(),
+           .part = link->m_pPart != nullptr});
+      occurrence = link->m_pPrototype;
+    }
+    return true;
+  }
+
+  std::deque<A3DRecord<A3DAsmProductOccurrenceData>> links;  // a deque: links never move
+  std::vector<assembly::LinkContents> contents;
+};
+
 // Each entity is measured once, however often the assembly refers to it.
 class Measurer {
  public:
+  // An occurrence counts what the walk visits of it: its prototype chain resolved by the
+  // instance rule (assembly/instance_resolution.h), so sons and a part that an instance
+  // overrides count once, not beside the prototype's.
   bool Occurrence(const A3DAsmProductOccurrence* occurrence, ExpandedSize& size) {
     if (auto known = occurrences_.find(occurrence); known != occurrences_.end()) {
       size = known->second;
@@ -42,32 +85,41 @@ class Measurer {
       size = {};
       return true;
     }
-    A3DRecord<A3DAsmProductOccurrenceData> data(A3DEntryPoints.A3DAsmProductOccurrenceGet);
-    if (data.Get(occurrence) != A3D_SUCCESS) {
+    Chain chain;
+    if (!chain.Fetch(occurrence)) {
       return false;
     }
     ExpandedSize total;
-    ExpandedSize part;
-    for (const A3DAsmProductOccurrence* linked : {data->m_pPrototype, data->m_pExternalData}) {
-      if (linked != nullptr) {
-        if (!Occurrence(linked, part)) {
-          return false;
-        }
-        AddTo(total, part);
-      }
-    }
-    for (const A3DAsmProductOccurrence* child :
-         RecordList(data->m_ppPOccurrences, data->m_uiPOccurrencesSize)) {
-      if (!Occurrence(child, part)) {
-        return false;
-      }
-      AddTo(total, part);
-    }
-    if (data->m_pPart != nullptr) {
-      if (!Part(data->m_pPart, part)) {
-        return false;
-      }
-      AddTo(total, part);
+    const bool measured = assembly::ForEachVisit(
+        std::span<const assembly::LinkContents>(chain.contents), [&](const assembly::Visit& visit) {
+          const A3DAsmProductOccurrenceData& link = *chain.links[visit.link];
+          ExpandedSize part;
+          switch (visit.kind) {
+            case assembly::VisitKind::kExternalData:
+              if (!Occurrence(link.m_pExternalData, part)) {
+                return false;
+              }
+              break;
+            case assembly::VisitKind::kSons:
+              for (const A3DAsmProductOccurrence* son :
+                   RecordList(link.m_ppPOccurrences, link.m_uiPOccurrencesSize)) {
+                if (!Occurrence(son, part)) {
+                  return false;
+                }
+                AddTo(total, part);
+              }
+              return true;
+            case assembly::VisitKind::kPart:
+              if (!Part(link.m_pPart, part)) {
+                return false;
+              }
+              break;
+          }
+          AddTo(total, part);
+          return true;
+        });
+    if (!measured) {
+      return false;
     }
     open_.erase(occurrence);
     occurrences_[occurrence] = total;
@@ -98,7 +150,7 @@ class Measurer {
   }
 
   bool Item(const A3DRiRepresentationItem* item, ExpandedSize& total, int depth) {
-    if (depth > 256) {
+    if (depth >= kMaxTreeDepth) {
       return true;  // the walk refuses such nesting itself
     }
     A3DRecord<A3DRiRepresentationItemData> data(A3DEntryPoints.A3DRiRepresentationItemGet);

@@ -133,13 +133,13 @@ TEST(SpillBuffer, KeepsOrderAcrossMemoryAndFile) {
   std::vector<unsigned char> data(100);
   for (std::size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<unsigned char>(i);
-  buffer.Append({data.data(), 7});
-  buffer.Append({data.data() + 7, 93});
+  buffer.Append(data.data(), 7);
+  buffer.Append(data.data() + 7, 93);
   EXPECT_TRUE(buffer.spilled());
   EXPECT_EQ(buffer.size(), 100u);
   std::vector<char> out;
   char piece[9];
-  for (std::size_t got = 0; (got = buffer.Read(piece)) > 0;)
+  for (std::size_t got = 0; (got = buffer.Read(piece, sizeof piece)) > 0;)
     out.insert(out.end(), piece, piece + got);
   ASSERT_EQ(out.size(), 100u);
   for (std::size_t i = 0; i < out.size(); ++i)
@@ -151,7 +151,7 @@ TEST(SpillBuffer, KeepsOrderAcrossMemoryAndFile) {
 TEST(SpillBuffer, AnUnusableDirectoryIsAHostError) {
   SpillBuffer buffer("/nonexistent/marlin", 1);
   const unsigned char data[4] = {1, 2, 3, 4};
-  EXPECT_THROW(buffer.Append(data), HostError);
+  EXPECT_THROW(buffer.Append(data, sizeof data), HostError);
 }
 
 desktop::SaveFileRequest VtkSaveRequest() {

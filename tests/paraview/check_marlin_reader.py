@@ -1,21 +1,29 @@
 """Runs under ParaView's pvpython: the Marlin reader plug-in opens a 3D PDF, and what it
-returns equals what VTK's own legacy reader gets from the file `marlin export` writes.
+returns equals what VTK's own legacy reader gets from the file `marlin export` writes. That
+reader is the tests' oracle (tests/support/vtk/read_polydata.py under the system's Python and
+Debian's python3-vtk9), run in a process of its own, so ParaView's VTK judges nothing.
 
-Usage: pvpython check_marlin_reader.py PLUGIN.py MARLIN PDF [BROKEN.pdf]
-Exit status 0 when every check holds; the failures are printed otherwise.
+Usage: pvpython check_marlin_reader.py --plugin PLUGIN.py --marlin MARLIN
+                                       --oracle PYTHON READ_POLYDATA.py [--broken BROKEN.pdf]
+                                       [--u3d-only U3D.pdf] PDF
+The plug-in finds marlin by itself (MARLIN_PROGRAM or its installation); MARLIN is the one
+the oracle's file is exported with. Exit status 0 when every check holds; the failures are
+printed otherwise.
 """
 
 import os
-import subprocess
 import sys
-import tempfile
 
 # ParaView's Python unpacked beside another VTK (scripts/run-paraview-test.sh) must come
 # before the system's modules, which pvpython puts first.
 if os.environ.get("MARLIN_PARAVIEW_PYTHONPATH"):
     sys.path.insert(0, os.environ["MARLIN_PARAVIEW_PYTHONPATH"])
 
+import argparse
 import inspect
+import json
+import subprocess
+import tempfile
 
 # Debian 12's ParaView 5.11 loads Python plug-ins through a module that imports
 # inspect.getargspec, which Python 3.11 no longer has (README: ParaView); it only reads .args.
@@ -24,10 +32,12 @@ if not hasattr(inspect, "getargspec"):
 
 from paraview import servermanager
 from paraview.simple import LoadPlugin
-from vtkmodules.vtkIOLegacy import vtkPolyDataReader
 from vtkmodules.vtkCommonCore import vtkOutputWindow, vtkStringOutputWindow
 
 failures = []
+
+# What ParaView's environment adds and the oracle's interpreter must not see.
+PARAVIEW_ONLY = ("PYTHONPATH", "PYTHONHOME", "LD_LIBRARY_PATH", "MARLIN_PARAVIEW_PYTHONPATH")
 
 
 def check(condition, message):
@@ -40,19 +50,54 @@ def values(array):
             for c in range(array.GetNumberOfComponents())]
 
 
-def cells(polys):
-    return values(polys.GetOffsetsArray()), values(polys.GetConnectivityArray())
-
-
 def described(data):
+    """Points, triangles, other cells and mesh_id of poly data, shaped as the oracle's."""
+    flat = values(data.GetPoints().GetData()) if data.GetPoints() else []
+    polys = data.GetPolys()
+    offsets = [int(v) for v in values(polys.GetOffsetsArray())]
+    connectivity = [int(v) for v in values(polys.GetConnectivityArray())]
     mesh_id = data.GetCellData().GetArray("mesh_id")
     return {
-        "points": values(data.GetPoints().GetData()) if data.GetPoints() else [],
-        "polys": cells(data.GetPolys()),
-        "other cells": (data.GetVerts().GetNumberOfCells(), data.GetLines().GetNumberOfCells(),
-                        data.GetStrips().GetNumberOfCells()),
+        "points": [flat[i:i + 3] for i in range(0, len(flat), 3)],
+        "polygons": [connectivity[offsets[c]:offsets[c + 1]] for c in range(len(offsets) - 1)],
+        "other cells": [data.GetVerts().GetNumberOfCells(), data.GetLines().GetNumberOfCells(),
+                        data.GetStrips().GetNumberOfCells()],
         "mesh_id": values(mesh_id) if mesh_id is not None else None,
     }
+
+
+def read_with_oracle(python, script, path):
+    environment = {k: v for k, v in os.environ.items() if k not in PARAVIEW_ONLY}
+    run = subprocess.run([python, script, path], env=environment, capture_output=True,
+                         text=True, check=False)
+    if run.returncode != 0:
+        failures.append("the oracle failed with status %d: %s" % (run.returncode, run.stderr))
+        return None
+    found = json.loads(run.stdout)
+    check(not found["messages"], "VTK's reader reported %r" % found["messages"])
+    check(found["is_polydata"], "marlin's file is not poly data")
+    other = found["other_cells"]
+    mesh_id = found["cell_arrays"].get("mesh_id")
+    return {
+        "points": found["points"],
+        "polygons": found["polygons"],
+        "other cells": [other["verts"], other["lines"], other["strips"]],
+        "mesh_id": mesh_id["values"] if mesh_id is not None else None,
+    }
+
+
+def opened_with_log(create, path):
+    """The plug-in's output for path, and what the output window received meanwhile."""
+    previous = vtkOutputWindow.GetInstance()
+    log = vtkStringOutputWindow()
+    vtkOutputWindow.SetInstance(log)
+    try:
+        reader = create(FileName=path)
+        reader.UpdatePipeline()
+        data = servermanager.Fetch(reader)
+    finally:
+        vtkOutputWindow.SetInstance(previous)
+    return data, log.GetOutput()
 
 
 def say(line):
@@ -63,60 +108,62 @@ def say(line):
 def readers_offered_for(path):
     factory = servermanager.vtkSMProxyManager.GetProxyManager().GetReaderFactory()
     offered = factory.GetPossibleReaders(path, servermanager.ActiveConnection.Session)
-    names = [offered.GetString(i) for i in range(offered.GetNumberOfStrings())]
-    return names
+    return [offered.GetString(i) for i in range(offered.GetNumberOfStrings())]
 
 
 def main():
-    plugin, marlin, pdf = sys.argv[1:4]
-    broken = sys.argv[4] if len(sys.argv) > 4 else None
-    os.environ["MARLIN_PROGRAM"] = marlin
-    LoadPlugin(plugin, remote=False, ns=globals())
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--plugin", required=True)
+    parser.add_argument("--marlin", required=True)
+    parser.add_argument("--oracle", nargs=2, required=True, metavar=("PYTHON", "SCRIPT"))
+    parser.add_argument("--broken", help="a file marlin cannot open")
+    parser.add_argument("--u3d-only", help="a PDF whose 3D streams are all U3D")
+    parser.add_argument("pdf")
+    args = parser.parse_args()
+
+    LoadPlugin(args.plugin, remote=False, ns=globals())
 
     # File > Open offers the plug-in for .pdf files (beside GDAL's vector reader).
-    check("MarlinPDFReader" in readers_offered_for(pdf),
+    check("MarlinPDFReader" in readers_offered_for(args.pdf),
           "ParaView does not offer the plug-in for .pdf files")
     # paraview.simple names the reader after its label, "3D PDF (PRC) via Marlin".
     create = globals().get("a3DPDFPRCviaMarlin")
     check(create is not None, "the plug-in's reader is not in paraview.simple")
     if create is None:
         return report()
-    reader = create(FileName=pdf)
+    reader = create(FileName=args.pdf)
     reader.UpdatePipeline()
     through_paraview = described(servermanager.Fetch(reader))
 
     with tempfile.TemporaryDirectory() as folder:
         target = os.path.join(folder, "oracle.vtk")
-        subprocess.run([marlin, "--no-input", "export", pdf, "-o", target, "--quiet"], check=True,
-                       stdout=subprocess.DEVNULL)
-        oracle = vtkPolyDataReader()
-        oracle.SetFileName(target)
-        oracle.ReadAllScalarsOn()
-        oracle.Update()
-        through_vtk = described(oracle.GetOutput())
+        subprocess.run([args.marlin, "--no-input", "export", args.pdf, "-o", target, "--quiet"],
+                       check=True, stdout=subprocess.DEVNULL)
+        through_vtk = read_with_oracle(args.oracle[0], args.oracle[1], target)
+    if through_vtk is None:
+        return report()
 
     check(len(through_vtk["points"]) > 0, "the fixture has no points")
+    check(through_vtk["mesh_id"] is not None, "marlin's file has no mesh_id")
     for key in through_vtk:
         check(through_paraview[key] == through_vtk[key],
               "%s differ: %d values through the plug-in, %d through VTK's reader" % (
                   key, len(through_paraview[key] or []), len(through_vtk[key] or [])))
 
-    if broken:
-        previous = vtkOutputWindow.GetInstance()
-        log = vtkStringOutputWindow()
-        vtkOutputWindow.SetInstance(log)
-        failing = create(FileName=broken)
-        failing.UpdatePipeline()
-        vtkOutputWindow.SetInstance(previous)
-        text = log.GetOutput()
-        check("cannot open" in text or "not exported" in text or "marlin:" in text,
-              "no error in the output window for a file marlin cannot read: %r" % text)
-        check(servermanager.Fetch(failing).GetNumberOfPoints() == 0,
-              "a file marlin cannot read gives points")
+    # Failures and notes reach ParaView's output window, led by the file's name.
+    for path, expected in ((args.broken, "marlin: cannot open"), (args.u3d_only, "only U3D streams")):
+        if path is None:
+            continue
+        data, text = opened_with_log(create, path)
+        lead = os.path.basename(path) + ": "
+        check(any(line.startswith(lead) and expected in line for line in text.splitlines()),
+              "no %r for %s in the output window: %r" % (expected, path, text))
+        check(data.GetNumberOfPoints() == 0, "%s gives points" % path)
 
     if not failures:
-        say("ok: %d points, %d triangles through the plug-in equal VTK's reader" % (
-            len(through_vtk["points"]) // 3, len(through_vtk["polys"][0]) - 1))
+        say("ok: %d points, %d triangles, %d meshes through the plug-in equal VTK's reader" % (
+            len(through_vtk["points"]), len(through_vtk["polygons"]),
+            len(set(through_vtk["mesh_id"]))))
     return report()
 
 

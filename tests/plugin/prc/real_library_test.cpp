@@ -13,7 +13,10 @@
 #include <variant>
 #include <vector>
 
+#include "A3DEntryPoints.h"
 #include "A3DLibraryBinding.h"
+#include "A3DRecord.h"
+#include "ExpandedSize.h"
 #include "LastError.h"
 #include "ModelTreeWalk.h"
 #include "prc/reader.h"
@@ -64,6 +67,23 @@ class RealLibraryTest : public ::testing::Test {
     return counts;
   }
   static std::string LastError() { return static_cast<const char*>(GetLastErrorMessage()); }
+  // What the export's limits count for the file last converted, measured before conversion.
+  ExpandedSize Measured() const {
+    A3DAsmModelFile* model = nullptr;
+    ExpandedSize size;
+    if (A3DEntryPoints.A3DAsmModelFileLoadFromFile(written_.string().c_str(), nullptr, &model) !=
+        A3D_SUCCESS) {
+      ADD_FAILURE() << "the model does not load again";
+      return size;
+    }
+    {
+      A3DRecord<A3DAsmModelFileData> data(A3DEntryPoints.A3DAsmModelFileGet);
+      EXPECT_EQ(data.Get(model), A3D_SUCCESS);
+      EXPECT_TRUE(MeasureModelFile(*data, size));
+    }
+    A3DEntryPoints.A3DAsmModelFileDelete(model);
+    return size;
+  }
 
   HMODULE module_ = nullptr;
   fs::path written_;
@@ -299,6 +319,11 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
       points.push_back(placed.points);
     }
     EXPECT_EQ(PlacedByPrcInfo(model.Write()), points) << c.name << ": prc-info and the export";
+    // The limits count what the walk makes, not the overridden sons and parts as well.
+    const ExpandedSize measured = Measured();
+    const ExpandedSize made = MeasureMeshes(meshes);
+    EXPECT_EQ(measured.points, made.points) << c.name;
+    EXPECT_EQ(measured.triangles, made.triangles) << c.name;
   }
 }
 

@@ -1,0 +1,44 @@
+#include "document_walk_host.h"
+
+#include <optional>
+#include <utility>
+
+#include "PIHeaders.h"
+#include "host.h"
+#include "qpdf_document.h"
+
+struct WalkHost::State {
+  explicit State(marlin::host::HostSettings settings)
+      : host(std::move(settings)), installation(host) {}
+  marlin::host::Host host;
+  marlin::host::HostInstallation installation;
+};
+
+WalkHost::WalkHost(const std::string& directory, std::uint64_t stream_size_limit) {
+  marlin::host::HostSettings settings;
+  settings.spill_directory = directory;
+  settings.stream_size_limit = stream_size_limit;
+  state_ = std::make_unique<State>(std::move(settings));
+  marlin::host::Host& host = state_->host;
+  gExtensionID = host.NewExtension("Marlin.api");
+  gCoreHFT = host.tables.Table("Core");
+  gAcroSupportHFT = host.tables.Table("AcroSupport");
+  gCosHFT = host.tables.Table("Cos");
+  gPDModelHFT = host.tables.Table("PDModel");
+  gAcroViewHFT = host.tables.Table("AcroView");
+}
+
+WalkHost::~WalkHost() {
+  gCoreHFT = gAcroSupportHFT = gCosHFT = gPDModelHFT = gAcroViewHFT = nullptr;
+  gExtensionID = nullptr;
+}
+
+AVDoc WalkHost::Open(const std::string& path) {
+  marlin::host::Host& host = state_->host;
+  marlin::host::OpenResult opened =
+      marlin::host::QpdfDocument::Open(path, std::nullopt, host.NextDocumentSerial());
+  if (opened.failure != marlin::host::OpenFailure::kNone) {
+    return nullptr;
+  }
+  return host.AddDocument(std::move(opened.document)).av_handle();
+}
