@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build/fuzz) and runs each over seeds made from the
 # fixtures, for the given number of seconds in all (an equal share for each target): the PRC
-# reader (whole files, inflated sections), the plug-in's tessellation-to-mesh conversion, the VTK
-# writer and the plug-in's document walk over the host's qpdf tables.
+# reader (whole files, inflated sections, also the highly compressed fixture's small tessellation
+# sections), the plug-in's tessellation-to-mesh conversion, the VTK writer and the plug-in's
+# document walk over the host's qpdf tables.
 # Usage: scripts/run-fuzz.sh SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +41,23 @@ for path in sys.argv[2:]:
         inflated = zlib.decompressobj().decompress(data[offset:])
         with open(os.path.join(out, f"{name}.{selector}"), "wb") as f:
             f.write(bytes([selector]) + inflated)
+PY
+# The highly compressed (173) tessellations of the real fixture, to reach their decoder: every
+# tessellation section of it that inflates to at most 8 KiB (27 small meshes, 85 KB).
+python3 - "$work/section" tests/fixtures/hct/*.prc <<'PY'
+import os, struct, sys, zlib
+out = sys.argv[1]
+for path in sys.argv[2:]:
+    data = open(path, "rb").read()
+    base = 3 + 8 + 32
+    count = struct.unpack_from("<I", data, base)[0]
+    name = os.path.basename(path)
+    for fs in range(count):
+        offset = struct.unpack_from("<6I", data, base + 4 + 48 * fs + 24)[3]
+        inflated = zlib.decompressobj().decompress(data[offset:])
+        if len(inflated) <= 8192:
+            with open(os.path.join(out, f"{name}.fs{fs}.2"), "wb") as f:
+                f.write(bytes([2]) + inflated)
 PY
 
 # Seeds for the conversion (each 3D tessellation's library records) and the writer (each file's

@@ -7,7 +7,11 @@
 //   LoadExpand/<input>    the same plus expanding every 3D tessellation into triangles
 //
 // Counters: x_inflate = CPU time per iteration / best inflation CPU time; peak_MB and decoded_MB
-// come from a fresh child process (see peak_memory.h); x_decoded = peak / decoded.
+// come from a fresh child process (see peak_memory.h); x_decoded = peak / decoded;
+// ns_per_triangle = CPU time per iteration / triangles of the 3D meshes the load produced.
+//
+// Highly compressed (173) inputs run after a 172 grid of the same decoded triangle count, and
+// add x_172 = their ns_per_triangle / the grid's (aim: at most 1, inflation included).
 
 #include <benchmark/benchmark.h>
 
@@ -55,9 +59,26 @@ double BestInflationSeconds(const std::vector<uint8_t>& bytes) {
   return best;
 }
 
+// Triangles of every 3D mesh in the file (for a 173 input: those the reader rebuilt).
+uint64_t LoadedTriangles(const std::vector<uint8_t>& bytes) {
+  const prc::Expected<prc::File> file = prc::read_file(bytes);
+  uint64_t triangles = 0;
+  if (file) {
+    for (const prc::FileStructure& fs : file->file_structures) {
+      for (const prc::Tessellation& t : fs.tessellations) {
+        if (const auto* tess = std::get_if<prc::Tess3D>(&t.data)) {
+          triangles += prc::count_triangles(*tess);
+        }
+      }
+    }
+  }
+  return triangles;
+}
+
 struct Prepared {
   std::vector<uint8_t> bytes;
   double inflateSeconds = 0;
+  uint64_t triangles = 0;
   std::optional<PeakMemory> peak;
 };
 
@@ -66,17 +87,32 @@ Prepared& Prepare(const BenchInput& input) {
   static std::map<std::string, Prepared> cache;
   auto [it, fresh] = cache.try_emplace(input.name);
   if (fresh) {
+    EnsureWritten(input);
     it->second.bytes = ReadAll(input.path);
     it->second.inflateSeconds = BestInflationSeconds(it->second.bytes);
+    it->second.triangles = LoadedTriangles(it->second.bytes);
     it->second.peak = MeasurePeakMemory(input.path);
   }
   return it->second;
 }
 
-void ReportRatios(benchmark::State& state, const Prepared& p, double seconds, bool expanded) {
+void ReportRatios(benchmark::State& state, const BenchInput& input, const Prepared& p,
+                  double seconds, bool expanded) {
   constexpr double kMB = 1024.0 * 1024.0;
   state.counters["inflate_ms"] = p.inflateSeconds * 1e3;
   state.counters["x_inflate"] = seconds / p.inflateSeconds;
+  if (p.triangles > 0) {
+    // Per input and kind of run, for the 173 inputs measured after their 172 grid.
+    static std::map<std::string, double> perTriangle;
+    const double ns = seconds * 1e9 / static_cast<double>(p.triangles);
+    state.counters["ns_per_triangle"] = ns;
+    const std::string kind = expanded ? "/expand" : "/load";
+    perTriangle[input.name + kind] = ns;
+    if (const auto grid = perTriangle.find(input.compareWith + kind);
+        !input.compareWith.empty() && grid != perTriangle.end()) {
+      state.counters["x_172"] = ns / grid->second;
+    }
+  }
   if (p.peak) {
     const double peak =
         static_cast<double>(expanded ? p.peak->expandPeakBytes : p.peak->loadPeakBytes);
@@ -120,11 +156,15 @@ void Load(benchmark::State& state, BenchInput input, bool expand) {
     benchmark::DoNotOptimize(file);
     total += ThreadCpuSeconds() - start;
   }
-  ReportRatios(state, p, total / static_cast<double>(state.iterations()), expand);
+  ReportRatios(state, input, p, total / static_cast<double>(state.iterations()), expand);
 }
 
 void RegisterAll() {
-  for (const BenchInput& input : BenchInputs()) {
+  std::vector<BenchInput> inputs = BenchInputs();
+  for (BenchInput& input : CompressedBenchInputs()) {
+    inputs.push_back(std::move(input));
+  }
+  for (const BenchInput& input : inputs) {
     const bool huge = input.name == "grid_10M";
     auto configure = [huge](benchmark::internal::Benchmark* b) {
       b->Unit(benchmark::kMillisecond);

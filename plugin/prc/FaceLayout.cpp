@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -66,11 +67,36 @@ class EntryReader {
 
   std::optional<A3DUns32> Point() {
     const std::optional<A3DUns32> entry = Next();
-    if (!entry || *entry % 3 != 0 || *entry / 3 >= data_.point_count) {
+    if (!entry) {
       return std::nullopt;
     }
-    return *entry / 3;
+    return PointOf(*entry);
   }
+
+  // The point an entry names, if the tessellation has it.
+  std::optional<A3DUns32> PointOf(A3DUns32 entry) const {
+    if (entry % 3 != 0 || entry / 3 >= data_.point_count) {
+      return std::nullopt;
+    }
+    return entry / 3;
+  }
+
+  bool HasNormalEntries() const { return data_.has_normal_entries; }
+
+  // The next `groups` runs of `per_group` entries, or nothing (and no move) when the array
+  // holds fewer.
+  std::optional<std::span<const A3DUns32>> Take(size_t groups, size_t per_group) {
+    // A face's stretch may start past the end of the array.
+    const size_t left = pos_ < data_.indices.size() ? data_.indices.size() - pos_ : 0;
+    if (per_group == 0 || per_group > left || groups > left / per_group) {
+      return std::nullopt;
+    }
+    const std::span<const A3DUns32> run = data_.indices.subspan(pos_, groups * per_group);
+    pos_ += run.size();
+    return run;
+  }
+
+  void AddAbsentNormals(size_t count) { absent_normals_ += count; }
 
  private:
   std::optional<A3DUns32> Next() {
@@ -116,6 +142,42 @@ void Emit(ON_SimpleArray<ON_MeshFace>& faces, A3DUns32 a, A3DUns32 b, A3DUns32 c
   faces.Append(ON_MeshFace{{static_cast<int>(a), static_cast<int>(b), last, last}});
 }
 
+// Triangles all laid out alike: each takes the same entries, so that the whole run is checked
+// against the array at once. kBadPoint when an entry names no point; kShort, with nothing
+// read, when the array holds fewer entries than the run needs (the caller then reads entry by
+// entry, to stop where the entries end).
+enum class RunResult { kDone, kBadPoint, kShort };
+
+RunResult ExpandTriangleRun(EntryReader& reader, const VertexLayout& vertex, size_t count,
+                            ON_SimpleArray<ON_MeshFace>& faces) {
+  const bool stored = reader.HasNormalEntries();
+  // Entries before the first corner and before each later one.
+  const size_t first = ((vertex.normal_first && stored) ? 1 : 0) + vertex.textures;
+  const size_t rest = ((vertex.normal_rest && stored) ? 1 : 0) + vertex.textures;
+  if (vertex.textures > SIZE_MAX / 4) {
+    return RunResult::kShort;
+  }
+  const std::optional<std::span<const A3DUns32>> run = reader.Take(count, first + 2 * rest + 3);
+  if (!run) {
+    return RunResult::kShort;
+  }
+  if (!stored) {
+    reader.AddAbsentNormals(count * ((vertex.normal_first ? 1 : 0) + (vertex.normal_rest ? 2 : 0)));
+  }
+  const size_t per_triangle = first + 2 * rest + 3;
+  for (size_t t = 0; t < count; ++t) {
+    const A3DUns32* entries = run->data() + t * per_triangle;
+    const std::optional<A3DUns32> a = reader.PointOf(entries[first]);
+    const std::optional<A3DUns32> b = reader.PointOf(entries[first + 1 + rest]);
+    const std::optional<A3DUns32> c = reader.PointOf(entries[first + 2 + 2 * rest]);
+    if (!a || !b || !c) {
+      return RunResult::kBadPoint;
+    }
+    Emit(faces, *a, *b, *c);
+  }
+  return RunResult::kDone;
+}
+
 struct SizeReader {
   std::span<const A3DUns32> sizes;
   size_t pos = 0;
@@ -155,6 +217,13 @@ bool ExpandFace(const A3DTessFaceData& face, EntryReader& reader,
       }
       // One-normal triangles carry their normal before the first corner only.
       const VertexLayout vertex{true, !layout.one_normal, textures};
+      const RunResult run = ExpandTriangleRun(reader, vertex, *count, faces);
+      if (run == RunResult::kBadPoint) {
+        return false;
+      }
+      if (run == RunResult::kDone) {
+        continue;
+      }
       for (A3DUns32 t = 0; t < *count; ++t) {
         if (!ReadVertices(reader, vertex, 3, points)) {
           return false;

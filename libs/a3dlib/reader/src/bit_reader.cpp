@@ -78,6 +78,30 @@ std::uint32_t BitReader::read_groups_bitwise(unsigned& bytes) {
   return value;
 }
 
+void BitReader::read_unsigneds(std::span<std::uint32_t> out) {
+  // A word can be peeked from every bit before this one.
+  const std::size_t words_end = data_.size() >= 9 ? (data_.size() - 8) * 8 : 0;
+  const std::uint8_t* const data = data_.data();
+  std::size_t position = position_;
+  std::size_t i = 0;
+  for (; i < out.size() && position < words_end; ++i) {
+    std::uint32_t value = 0;
+    unsigned bytes = 0;
+    unsigned used = 0;
+    const bool fits = decode_groups(word_at(data, position), value, bytes, used);
+    position += used;
+    if (!fits) {
+      position_ = position;
+      fail("integer longer than 32 bits");
+    }
+    out[i] = value;
+  }
+  position_ = position;
+  for (; i < out.size(); ++i) {
+    out[i] = read_unsigned();
+  }
+}
+
 std::int32_t BitReader::read_integer() {
   unsigned bytes = 0;
   std::uint32_t value = read_groups(bytes);

@@ -232,11 +232,14 @@ struct Trie {
     std::uint64_t payload = 0;  // IEEE bits for a value, biased exponent for an exponent
   };
   // Where the walk from the root stands after the first kLookupBits bits of a code: at a leaf
-  // (having used only that code's bits), or at the inner node the remaining bits start from
-  // (also where a missing child stops it, so the bit-wise walk then fails at the same bit).
+  // (having used only that code's bits; `bits` then holds a value's IEEE bits, or an exponent's
+  // field with an empty mantissa), or at the inner node the remaining bits start from (also
+  // where a missing child stops it, so that the walk then fails at the same bit).
   struct Step {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;
+    Kind kind = Kind::Inner;
     std::int32_t node = 0;
-    std::uint32_t length = 0;
   };
   std::vector<Node> nodes;
   std::array<Step, std::size_t{1} << kLookupBits> lookup{};
@@ -262,8 +265,18 @@ struct Trie {
         step.node = next;
         ++step.length;
       }
+      const Node& node = nodes[step.node];
+      step.kind = node.kind;
+      if (node.kind != Kind::Inner) {
+        step.bits = node.kind == Kind::Exponent ? exponent_bits(node.payload) : node.payload;
+      }
       lookup[prefix] = step;
     }
+  }
+
+  // The bits of a double with biased exponent `exponent` and an empty mantissa (2047: NaN).
+  static std::uint64_t exponent_bits(std::uint64_t exponent) {
+    return exponent == 2047 ? 0x7FF8000000000000u : exponent << 52;
   }
 
   void insert(unsigned length, std::uint32_t code, Kind kind, std::uint64_t payload) {
@@ -296,7 +309,7 @@ void set_byte(std::uint64_t& bits, unsigned i, std::uint8_t value) {
 }
 
 // The sign and mantissa after an exponent's code, from any source of bits: `bits` holds the
-// exponent already. Sources: the checked reader itself, or one word peeked at once.
+// exponent already.
 template <class Bits>
 std::uint64_t read_mantissa(Bits& in, std::uint64_t bits) {
   bits |= std::uint64_t{in.take(4)} << 48;
@@ -327,87 +340,134 @@ std::uint64_t read_mantissa(Bits& in, std::uint64_t bits) {
 
 }  // namespace
 
-// Reads through the checked reader, bit field by bit field.
+// Reads through the checked reader, bit field by bit field (near the end of the section).
 struct BitReader::CheckedBits {
   BitReader& in;
   std::uint32_t take(unsigned count) { return in.read_bits(count); }
   [[noreturn]] void fail(std::string_view what) { in.fail(what); }
 };
 
-// Reads from one peeked word: sign, flag and the longest mantissa (4 + 6 * 9 bits) take at most
-// 60 bits, so nothing can run past it; the reader's position moves once, at the end (or at a
-// failure, to where the bit-wise reading would have stood).
-struct BitReader::WordBits {
-  BitReader& in;
-  std::uint64_t word;
-  unsigned used = 0;
-  std::uint32_t take(unsigned count) {
-    const auto value = static_cast<std::uint32_t>(word >> (64 - count));
-    word <<= count;
-    used += count;
-    return value;
-  }
-  [[noreturn]] void fail(std::string_view what) {
-    in.position_ += used;
-    in.fail(what);
-  }
-};
+// Copies of a byte in the low 0..6 bytes of a word: kRepeat[n] times the byte.
+constexpr std::uint64_t kRepeat[] = {0x0,        0x01,         0x0101,        0x010101,
+                                     0x01010101, 0x0101010101, 0x010101010101};
 
-double BitReader::read_double() {
+// Inline in both callers: in read_doubles the cursor then stays in a register.
+[[gnu::always_inline]] inline double BitReader::decode_double(std::size_t& position) {
   const Trie& codes = trie();
-  std::int32_t node = 0;
-  unsigned length = 0;
-  if (has_word()) {
-    std::uint64_t word = peek_word();
-    const Trie::Step step = codes.lookup[word >> (64 - kLookupBits)];
-    node = step.node;
-    length = step.length;
+  const std::uint8_t* const data = data_.data();
+  std::uint64_t word = word_at(data, position);
+  const Trie::Step& start = codes.lookup[word >> (64 - kLookupBits)];
+  std::uint64_t bits = start.bits;
+  Trie::Kind kind = start.kind;
+  unsigned length = start.length;
+  if (kind == Trie::Kind::Inner) {
+    // A code longer than the lookup: walk on bit by bit.
+    std::int32_t node = start.node;
     word <<= length;
     while (codes.nodes[node].kind == Trie::Kind::Inner) {
       const std::int32_t next = codes.nodes[node].child[word >> 63];
       word <<= 1;
       if (next < 0 || ++length > kMaxCodeLength) {
-        position_ += length;
+        position_ = position + length;
         fail("invalid compressed double code");
       }
       node = next;
     }
-    position_ += length;
-  } else {
-    while (codes.nodes[node].kind == Trie::Kind::Inner) {
-      const std::int32_t next = codes.nodes[node].child[read_bit() ? 1 : 0];
-      if (next < 0 || ++length > kMaxCodeLength) {
-        fail("invalid compressed double code");
-      }
-      node = next;
-    }
+    kind = codes.nodes[node].kind;
+    bits = kind == Trie::Kind::Exponent ? Trie::exponent_bits(codes.nodes[node].payload)
+                                        : codes.nodes[node].payload;
   }
-  const Trie::Node& entry = codes.nodes[node];
-  std::uint64_t bits = 0;
-  if (entry.kind == Trie::Kind::Value) {
-    if (entry.payload == 0) {
-      return 0.0;  // zero carries no sign bit
-    }
-    bits = entry.payload;
-  } else {
-    bits = entry.payload == 2047 ? 0x7FF8000000000000u : entry.payload << 52;
+  position += length;
+  if (kind == Trie::Kind::Value && bits == 0) {
+    return 0.0;  // zero carries no sign bit
   }
-  const bool exponent = entry.kind == Trie::Kind::Exponent;
-  if (has_word()) {
-    WordBits in{*this, peek_word()};
-    if (in.take(1)) {
-      bits |= std::uint64_t{1} << 63;
-    }
-    if (exponent && in.take(1)) {
-      bits = read_mantissa(in, bits);
-    }
-    position_ += in.used;
+  word = word_at(data, position);
+  bits |= word & (std::uint64_t{1} << 63);  // the sign
+  if (kind == Trie::Kind::Value || ((word >> 62) & 1) == 0) {
+    position += kind == Trie::Kind::Value ? 1 : 2;
     return std::bit_cast<double>(bits);
   }
+  // The mantissa, byte by byte after the first four bits: `done` holds the bytes decoded so
+  // far, the last one lowest, so that a back reference k is the byte k - 1 places up.
+  std::uint64_t done = (bits >> 48) | ((word >> 58) & 0xF);
+  word <<= 6;
+  unsigned used = 6;
+  for (unsigned i = 2; i < 8; ++i) {
+    if (word >> 63) {
+      done = (done << 8) | ((word >> 55) & 0xFF);
+      word <<= 9;
+      used += 9;
+      continue;
+    }
+    const auto back = static_cast<unsigned>((word >> 60) & 7);
+    word <<= 4;
+    used += 4;
+    if (back == 0 || back == 6) {
+      // Repeat the previous byte to the end (k = 6: all but the last, which follows).
+      const unsigned fill = (back == 0 ? 8 : 7) - i;
+      done = (done << (8 * fill)) | ((done & 0xFF) * kRepeat[fill]);
+      if (back == 6) {
+        done = (done << 8) | (word >> 56);
+        used += 8;
+      }
+      break;
+    }
+    if (back == 7 || back > i) {
+      position_ = position + used;
+      fail("invalid compressed double mantissa");
+    }
+    done = (done << 8) | ((done >> (8 * (back - 1))) & 0xFF);
+  }
+  position += used;
+  return std::bit_cast<double>(done);
+}
+
+double BitReader::read_double() {
+  if ((position_ >> 3) + kDoubleBytes <= data_.size()) {
+    std::size_t position = position_;
+    const double value = decode_double(position);
+    position_ = position;
+    return value;
+  }
+  return read_double_near_end();
+}
+
+void BitReader::read_doubles(std::span<double> out) {
+  // A whole double can be decoded from every bit before this one without a check.
+  const std::size_t fast_end =
+      data_.size() >= kDoubleBytes ? (data_.size() - kDoubleBytes + 1) * 8 : 0;
+  std::size_t position = position_;
+  std::size_t i = 0;
+  for (; i < out.size() && position < fast_end; ++i) {
+    out[i] = decode_double(position);
+  }
+  position_ = position;
+  for (; i < out.size(); ++i) {
+    out[i] = read_double_near_end();
+  }
+}
+
+double BitReader::read_double_near_end() {
+  const Trie& codes = trie();
+  std::int32_t node = 0;
+  unsigned length = 0;
+  while (codes.nodes[node].kind == Trie::Kind::Inner) {
+    const std::int32_t next = codes.nodes[node].child[read_bit() ? 1 : 0];
+    if (next < 0 || ++length > kMaxCodeLength) {
+      fail("invalid compressed double code");
+    }
+    node = next;
+  }
+  const Trie::Node& entry = codes.nodes[node];
+  if (entry.kind == Trie::Kind::Value && entry.payload == 0) {
+    return 0.0;  // zero carries no sign bit
+  }
+  std::uint64_t bits =
+      entry.kind == Trie::Kind::Value ? entry.payload : Trie::exponent_bits(entry.payload);
   if (read_bit()) {
     bits |= std::uint64_t{1} << 63;
   }
-  if (exponent && read_bit()) {
+  if (entry.kind == Trie::Kind::Exponent && read_bit()) {
     CheckedBits in{*this};
     bits = read_mantissa(in, bits);
   }

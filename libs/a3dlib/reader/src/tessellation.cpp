@@ -10,21 +10,15 @@ namespace {
 
 std::vector<double> read_doubles(SectionReader& r, std::string_view what) {
   const std::uint32_t count = r.read_count(2, what);
-  std::vector<double> values;
-  values.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    values.push_back(r.in().read_double());
-  }
+  std::vector<double> values(count);
+  r.in().read_doubles(values);
   return values;
 }
 
 std::vector<std::uint32_t> read_unsigneds(SectionReader& r, std::string_view what) {
   const std::uint32_t count = r.read_count(1, what);
-  std::vector<std::uint32_t> values;
-  values.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    values.push_back(r.in().read_unsigned());
-  }
+  std::vector<std::uint32_t> values(count);
+  r.in().read_unsigneds(values);
   return values;
 }
 

@@ -550,6 +550,15 @@ void EntityWriter::Compressed(const CompressedTessPlaceholder& tess) {
   bits_.WriteBit(false);          // no behaviours
 }
 
+void EntityWriter::Compressed(const CompressedTessBits& tess) {
+  if (tess.bitCount > 8 * tess.bytes.size()) {
+    throw std::invalid_argument("compressed tessellation bits beyond its bytes");
+  }
+  for (size_t i = 0; i < tess.bitCount; ++i) {
+    bits_.WriteBit(((tess.bytes[i / 8] >> (7 - i % 8)) & 1) != 0);
+  }
+}
+
 void EntityWriter::Tessellations(const FileStructure& fs) {
   ResetCaches();
   bits_.WriteUnsignedInteger(kTessellationSection);
@@ -562,8 +571,10 @@ void EntityWriter::Tessellations(const FileStructure& fs) {
       Wire(*wire);
     } else if (const auto* markup = std::get_if<MarkupTess>(&t)) {
       Markup(*markup);
+    } else if (const auto* placeholder = std::get_if<CompressedTessPlaceholder>(&t)) {
+      Compressed(*placeholder);
     } else {
-      Compressed(std::get<CompressedTessPlaceholder>(t));
+      Compressed(std::get<CompressedTessBits>(t));
     }
   }
   UserData();

@@ -37,6 +37,11 @@ class BitReader {
   std::int32_t read_integer();  // PRC Integer
   std::string read_string();    // a null string reads as empty
   double read_double();         // compressed double
+  // Fill `out` with consecutive values, exactly as as many read_unsigned() / read_double() calls
+  // would (same values, same position, same failure at the same bit), faster: the cursor stays
+  // in a register and the bounds are checked once for each run of values far from the end.
+  void read_unsigneds(std::span<std::uint32_t> out);
+  void read_doubles(std::span<double> out);
   void skip_user_data();
   void skip_bits(std::size_t count);
   UniqueId read_unique_id();
@@ -53,11 +58,11 @@ class BitReader {
  private:
   // Whether 64 bits can be peeked at the current position (all but the last bytes).
   bool has_word() const { return (position_ >> 3) + 9 <= data_.size(); }
-  // The 64 bits from the current position, the first one most significant. Inline: every
-  // integer, double and bit field of a large tessellation goes through it.
-  std::uint64_t peek_word() const {
-    // Nine bytes hold the 64 bits from any bit offset; has_word() guarantees they exist.
-    const std::uint8_t* p = data_.data() + (position_ >> 3);
+  // The 64 bits from bit `bit` of `data`, the first one most significant. The caller makes sure
+  // the nine bytes holding them exist. Inline: every integer, double and bit field of a large
+  // tessellation goes through it.
+  static std::uint64_t word_at(const std::uint8_t* data, std::size_t bit) {
+    const std::uint8_t* p = data + (bit >> 3);
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
     if constexpr (std::endian::native == std::endian::little) {
@@ -67,8 +72,29 @@ class BitReader {
              ((word & 0x00FF000000000000ull) >> 40) | ((word & 0xFF00000000000000ull) >> 56);
     }
     // At offset 0 the ninth byte shifts out entirely.
-    const unsigned offset = position_ & 7;
+    const unsigned offset = bit & 7;
     return (word << offset) | (std::uint64_t{p[8]} >> (8 - offset));
+  }
+  std::uint64_t peek_word() const { return word_at(data_.data(), position_); }
+
+  // The continuation-bit groups of an (Unsigned)Integer at the start of `word`: at most four
+  // groups of 9 bits and the final 0 bit, 37 bits, all within the word. Sets the value, its
+  // byte count and the bits used; false for a fifth group (`used` then ends with its flag).
+  static bool decode_groups(std::uint64_t word, std::uint32_t& value, unsigned& bytes,
+                            unsigned& used) {
+    const auto byte = [word](unsigned group) {
+      return static_cast<std::uint32_t>((word >> (55 - 9 * group)) & 0xFF) << (8 * group);
+    };
+    value = 0;
+    for (bytes = 0; bytes < 4; ++bytes) {
+      if (((word >> (63 - 9 * bytes)) & 1) == 0) {
+        used = 9 * bytes + 1;
+        return true;
+      }
+      value |= byte(bytes);
+    }
+    used = 37;
+    return ((word >> 27) & 1) == 0;
   }
   // Reads the continuation-bit groups of an (Unsigned)Integer: the value and its byte count.
   // Inline: the index arrays of a large tessellation are millions of these.
@@ -76,30 +102,29 @@ class BitReader {
     if (!has_word()) {
       return read_groups_bitwise(bytes);
     }
-    // At most four groups of 9 bits and the final 0 bit: all within one peeked word.
     std::uint32_t value = 0;
-    bytes = 0;
-    std::uint64_t word = peek_word();
     unsigned used = 0;
-    while (word >> 63) {
-      if (bytes == 4) {
-        position_ += used;
-        fail("integer longer than 32 bits");
-      }
-      value |= static_cast<std::uint32_t>((word >> 55) & 0xFF) << (8 * bytes);
-      ++bytes;
-      word <<= 9;
-      used += 9;
+    const bool fits = decode_groups(peek_word(), value, bytes, used);
+    position_ += used;
+    if (!fits) {
+      fail("integer longer than 32 bits");
     }
-    position_ += used + 1;
     return value;
   }
   // The same near the end of the section, bit field by bit field.
   std::uint32_t read_groups_bitwise(unsigned& bytes);
 
-  // Bit sources for decoding a compressed double's mantissa.
+  // A compressed double is at most a 22-bit code, then sign, flag and a mantissa of at most 58
+  // bits: from a byte with this many bytes from it to the end, two peeked words hold it all.
+  static constexpr std::size_t kDoubleBytes = 12;
+  // Decodes the compressed double at bit `position` (kDoubleBytes from its byte must exist)
+  // and moves `position` past it; a failure first moves the reader's own position there.
+  double decode_double(std::size_t& position);
+  // The same near the end of the section, with every bit field checked.
+  double read_double_near_end();
+
+  // Bit sources for decoding a compressed double's mantissa near the end of the section.
   struct CheckedBits;
-  struct WordBits;
 
   std::span<const std::uint8_t> data_;
   std::size_t position_ = 0;

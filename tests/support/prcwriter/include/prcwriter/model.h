@@ -135,7 +135,16 @@ struct CompressedTessPlaceholder {
   double tolerance = 0.01;
 };
 
-using Tessellation = std::variant<Tess3D, WireTess, MarkupTess, CompressedTessPlaceholder>;
+// TESS_3D_Compressed (173) as another file stores it, copied bit for bit: the entity from its
+// type code on, first bit the most significant of bytes[0]. Written verbatim (the file's
+// authoring version must match the one the bits were written for).
+struct CompressedTessBits {
+  std::vector<uint8_t> bytes;
+  size_t bitCount = 0;
+};
+
+using Tessellation =
+    std::variant<Tess3D, WireTess, MarkupTess, CompressedTessPlaceholder, CompressedTessBits>;
 
 // ---- representation items, parts, occurrences -------------------------------------------
 
