@@ -1,6 +1,7 @@
 // The one process-wide message through which every step of a conversion says why it failed.
 // The step that fails stores its message; the steps above it pass the failure on and store
-// nothing; only the export command reads it.
+// nothing, except the document walk, which puts the page and annotation of the failing 3D
+// model in front of it; only the export command reads it.
 #pragma once
 
 #include <afxwin.h>

@@ -9,6 +9,7 @@
 #include "A3DRecord.h"
 #include "ExpandedSize.h"
 #include "LastError.h"
+#include "LibraryReason.h"
 #include "TessellationToMesh.h"
 #include "assembly/instance_resolution.h"
 
@@ -20,8 +21,15 @@ int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
 int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes, ExportBudget& budget,
                    std::uint64_t copies) {
   A3DAsmModelFile* model = nullptr;
+  ClearLibraryReason();
   if (A3DEntryPoints.A3DAsmModelFileLoadFromFile(path, nullptr, &model) != A3D_SUCCESS) {
-    SetLastErrorMessage("Unable to load model file");
+    // With the library's reason when it gave one; the file's path is never part of it.
+    const CString reason = LibraryReason();
+    CString message = "Unable to load model file";
+    if (!reason.IsEmpty()) {
+      message.Format("Unable to load model file [%s]", static_cast<const char*>(reason));
+    }
+    SetLastErrorMessage(message);
     return 0;
   }
   int result = 0;
