@@ -5,6 +5,7 @@
 
 #include "PIHeaders.h"
 #include "host.h"
+#include "qpdf_document.h"
 
 struct WalkHost::State {
   explicit State(marlin::host::HostSettings settings)
@@ -35,7 +36,7 @@ WalkHost::~WalkHost() {
 AVDoc WalkHost::Open(const std::string& path) {
   marlin::host::Host& host = state_->host;
   marlin::host::OpenResult opened =
-      marlin::host::Document::Open(path, std::nullopt, host.NextDocumentSerial());
+      marlin::host::QpdfDocument::Open(path, std::nullopt, host.NextDocumentSerial());
   if (opened.failure != marlin::host::OpenFailure::kNone) {
     return nullptr;
   }

@@ -23,4 +23,7 @@ trap stop_wineserver EXIT
 # may leave its own running) serves as well.
 wineserver -p 2>/dev/null || true
 wineboot -i >/dev/null 2>&1 || true
+# Windows open without a display through wine's null display driver: the test host's dialogs
+# run (and are answered) there.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 ctest --preset windows-x64 -j"$(nproc)"

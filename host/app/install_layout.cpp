@@ -14,9 +14,16 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path ExecutableDirectory() {
+#ifdef _WIN32
+  char path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  // A path cut short at MAX_PATH names another folder: no folder rather than a wrong one.
+  return length > 0 && length < MAX_PATH ? fs::path(path).parent_path() : fs::path();
+#else
   std::error_code error;
   const fs::path exe = fs::read_symlink("/proc/self/exe", error);
   return error ? fs::path() : exe.parent_path();
+#endif
 }
 
 }  // namespace
@@ -33,7 +40,7 @@ fs::path ApplicationDirectory() {
 void UseApplicationDirectoryForLibraries() {
   const fs::path directory = ApplicationDirectory();
   if (!directory.empty() && directory != ExecutableDirectory()) {
-    SetDllDirectoryA(directory.c_str());
+    SetDllDirectoryA(directory.string().c_str());
   }
 }
 

@@ -21,6 +21,7 @@
 #include "plugin_session.h"
 #include "private_temp_dir.h"
 #include "progress_line.h"
+#include "qpdf_document.h"
 #include "stage_clock.h"
 #include "target_state.h"
 #include "vtk_summary.h"
@@ -78,7 +79,7 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     std::fprintf(stderr, "marlin: %s: %s\n", input.c_str(), reason);
     return kExitDocument;
   }
-  OpenResult opened = Document::Open(input, options.password, host.NextDocumentSerial());
+  OpenResult opened = QpdfDocument::Open(input, options.password, host.NextDocumentSerial());
   switch (opened.failure) {
     case OpenFailure::kNone:
       host.AddDocument(std::move(opened.document));

@@ -54,7 +54,9 @@ StartResult PluginSession::Start(const std::string& path, ASUns32 offered) {
     return StartResult{StartOutcome::kNotLoaded, "cannot load the plug-in " + path + " (error " +
                                                      std::to_string(GetLastError()) + ")"};
   }
-  auto plug_in_main = reinterpret_cast<PIMainProcType>(GetProcAddress(module_, "PlugInMain"));
+  // Through void*: FARPROC has no parameters, and a direct cast between function types warns.
+  auto plug_in_main = reinterpret_cast<PIMainProcType>(
+      reinterpret_cast<void*>(GetProcAddress(module_, "PlugInMain")));
   if (plug_in_main == nullptr) {
     return Refuse("the plug-in " + path + " has no entry point PlugInMain");
   }

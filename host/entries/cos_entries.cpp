@@ -7,26 +7,6 @@
 namespace marlin::host {
 namespace {
 
-CosType TypeOf(QPDFObjectHandle object) {
-  if (object.isStream())
-    return CosStream;
-  if (object.isDictionary())
-    return CosDict;
-  if (object.isArray())
-    return CosArray;
-  if (object.isName())
-    return CosName;
-  if (object.isString())
-    return CosString;
-  if (object.isInteger())
-    return CosInteger;
-  if (object.isReal())
-    return CosReal;
-  if (object.isBool())
-    return CosBoolean;
-  return CosNull;
-}
-
 const char* TypeName(CosType type) {
   switch (type) {
     case CosStream:
@@ -50,68 +30,64 @@ const char* TypeName(CosType type) {
   }
 }
 
-// Resolves an object of any open document; the null CosObj is the null object.
-QPDFObjectHandle Resolve(Host& host, CosObj object) {
+// The type of an object of any open document; the null CosObj is the null object.
+CosType TypeOf(Host& host, CosObj object) {
   if (object.a == 0 && object.b == 0) {
-    return QPDFObjectHandle::newNull();
+    return CosNull;
   }
-  return host.DocumentOf(object).Resolve(object);
+  return host.DocumentOf(object).TypeOf(object);
 }
 
 ACCB1 CosType ACCB2 ObjGetType(CosObj obj) {
-  return GuardEntry<CosType>(CosNull, [&](Host& host) { return TypeOf(Resolve(host, obj)); });
+  return GuardEntry<CosType>(CosNull, [&](Host& host) { return TypeOf(host, obj); });
 }
 
 ACCB1 ASAtom ACCB2 NameValue(CosObj obj) {
   return GuardEntry<ASAtom>(ASAtomNull, [&](Host& host) {
-    QPDFObjectHandle object = Resolve(host, obj);
-    if (!object.isName()) {
-      throw HostError(cosErrExpectedName, std::string("A name was expected, but the object is ") +
-                                              TypeName(TypeOf(object)));
+    const CosType type = TypeOf(host, obj);
+    if (type != CosName) {
+      throw HostError(cosErrExpectedName,
+                      std::string("A name was expected, but the object is ") + TypeName(type));
     }
-    return host.atoms.FromString(NameWithoutSlash(object));
+    return host.atoms.FromString(host.DocumentOf(obj).NameOf(obj));
   });
 }
 
 ACCB1 CosObj ACCB2 DictGet(CosObj dict, ASAtom key) {
   return GuardEntry<CosObj>(CosObj{0, 0}, [&](Host& host) {
-    QPDFObjectHandle object = Resolve(host, dict);
+    const CosType type = TypeOf(host, dict);
     const char* key_name = host.atoms.GetString(key);
     if (key_name == nullptr) {
       throw HostError(genErrBadParm, "CosDictGet was given an unknown atom");
     }
-    QPDFObjectHandle container;
-    if (object.isStream()) {
-      container = object.getDict();
-    } else if (object.isDictionary()) {
-      container = object;
-    } else {
+    if (type != CosStream && type != CosDict) {
       throw HostError(
           cosErrExpectedDict,
-          std::string("A dictionary was expected, but the object is ") + TypeName(TypeOf(object)));
+          std::string("A dictionary was expected, but the object is ") + TypeName(type));
     }
-    return host.DocumentOf(dict).Register(container.getKey(std::string("/") + key_name));
+    return host.DocumentOf(dict).DictGet(dict, key_name);
   });
 }
 
 ACCB1 ASStm ACCB2 StreamOpenStm(CosObj stream, CosStreamOpenMode mode) {
   return GuardEntry<ASStm>(nullptr, [&](Host& host) {
-    QPDFObjectHandle object = Resolve(host, stream);
-    if (!object.isStream()) {
-      throw HostError(
-          cosErrExpectedStream,
-          std::string("A stream was expected, but the object is ") + TypeName(TypeOf(object)));
+    const CosType type = TypeOf(host, stream);
+    if (type != CosStream) {
+      throw HostError(cosErrExpectedStream,
+                      std::string("A stream was expected, but the object is ") + TypeName(type));
     }
     Document& document = host.DocumentOf(stream);
+    const HostSettings& settings = host.settings();
     StageClock::Instance().Mark("stream open");
     ASStm opened =
-        document.OpenStream(object, mode, host.settings().spill_directory,
-                            host.settings().stream_memory_limit, host.settings().stream_size_limit);
+        document.OpenStream(stream, mode,
+                            StreamLimits{settings.spill_directory, settings.stream_memory_limit,
+                                         settings.stream_size_limit});
     StageClock::Instance().Mark("stream opened");
     if (host.trace.enabled()) {
-      host.trace.Line("CosStreamOpenStm object " + std::to_string(object.getObjectID()) + " mode " +
+      host.trace.Line("CosStreamOpenStm " + document.Label(stream) + " mode " +
                       std::to_string(mode) + " -> " +
-                      std::to_string(host.CheckStream(opened).data.size()) + " bytes");
+                      std::to_string(host.CheckStream(opened).data->size()) + " bytes");
     }
     return opened;
   });

@@ -6,8 +6,8 @@
 namespace marlin::host {
 namespace {
 
-// qpdf reports damage it cannot recover from with exceptions of its own; they become
-// "the document is damaged" for the plug-in.
+// A document's source reports damage it cannot recover from with exceptions of its own (qpdf's);
+// they become "the document is damaged" for the plug-in.
 template <typename Body>
 auto DamageIsBadFile(Body&& body) {
   try {
@@ -61,7 +61,8 @@ ACCB1 PDAnnot ACCB2 PageGetAnnot(PDPage page, ASInt32 index) {
 ACCB1 ASBool ACCB2 AnnotIsValid(PDAnnot annot) {
   return GuardEntry<ASBool>(0, [&](Host& host) -> ASBool {
     Document::Annotation& record = host.CheckAnnotation(annot);
-    return DamageIsBadFile([&] { return record.dict.isDictionary() ? 1 : 0; });
+    return DamageIsBadFile(
+        [&] { return record.page->document->TypeOf(record.object) == CosDict ? 1 : 0; });
   });
 }
 
@@ -69,12 +70,14 @@ ACCB1 ASAtom ACCB2 AnnotGetSubtype(PDAnnot annot) {
   return GuardEntry<ASAtom>(ASAtomNull, [&](Host& host) {
     Document::Annotation& record = host.CheckAnnotation(annot);
     return DamageIsBadFile([&]() -> ASAtom {
-      if (!record.dict.isDictionary()) {
+      Document& document = *record.page->document;
+      if (document.TypeOf(record.object) != CosDict) {
         throw HostError(pdErrBadAnnotation, "The annotation is not a dictionary");
       }
-      QPDFObjectHandle subtype = record.dict.getKey("/Subtype");
+      const CosObj subtype = document.DictGet(record.object, "Subtype");
       // An annotation without a subtype name has no subtype: the null atom, not a failure.
-      return subtype.isName() ? host.atoms.FromString(NameWithoutSlash(subtype)) : ASAtomNull;
+      return document.TypeOf(subtype) == CosName ? host.atoms.FromString(document.NameOf(subtype))
+                                                 : ASAtomNull;
     });
   });
 }
@@ -82,7 +85,7 @@ ACCB1 ASAtom ACCB2 AnnotGetSubtype(PDAnnot annot) {
 ACCB1 CosObj ACCB2 AnnotGetCosObj(PDAnnot annot) {
   return GuardEntry<CosObj>(CosObj{0, 0}, [&](Host& host) {
     Document::Annotation& record = host.CheckAnnotation(annot);
-    return record.page->document->Register(record.dict);
+    return record.object;
   });
 }
 

@@ -22,7 +22,7 @@ ACCB1 ASTCount ACCB2 StmRead(char* ptr, ASTCount item_size, ASTCount item_count,
     }
     StageClock& clock = StageClock::Instance();
     const auto start = clock.enabled() ? clock.Now() : std::chrono::steady_clock::time_point();
-    const std::size_t got = stream.data.Read(ptr, static_cast<std::size_t>(wanted));
+    const std::size_t got = stream.data->Read(ptr, static_cast<std::size_t>(wanted));
     clock.AddRead(start, got);
     const auto items = static_cast<ASTCount>(got / static_cast<std::size_t>(item_size));
     if (host.trace.enabled()) {

@@ -16,18 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "document.h"
+
 namespace marlin::host {
 
-// No stream's decoded data may pass 1 GiB: a 3D stream that a few kilobytes of compressed data
-// inflate far beyond any real model is refused while it is decoded, not after.
-inline constexpr std::uint64_t kMaxDecodedStreamBytes = std::uint64_t{1} << 30;
-
 // Decoded data: memory up to a limit, then an unlinked file.
-class SpillBuffer {
+class SpillBuffer : public StreamData {
  public:
   SpillBuffer(std::string spill_directory, std::size_t memory_limit,
               std::uint64_t size_limit = kMaxDecodedStreamBytes);
-  ~SpillBuffer();
+  ~SpillBuffer() override;
   SpillBuffer(const SpillBuffer&) = delete;
   SpillBuffer& operator=(const SpillBuffer&) = delete;
 
@@ -37,9 +35,9 @@ class SpillBuffer {
   // headers clang cannot compile as C++20 with libstdc++ 12, as C++17.)
   void Append(const unsigned char* data, std::size_t size);
   // Copies up to `size` bytes from the read position onward into `out`; returns the count.
-  std::size_t Read(char* out, std::size_t size);
+  std::size_t Read(char* out, std::size_t size) override;
 
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const override { return size_; }
   bool spilled() const { return fd_ >= 0; }
   // An Append was refused because of the size limit.
   bool over_limit() const { return over_limit_; }

@@ -1,52 +1,66 @@
-// A PDF document opened with qpdf, and the handles the plug-in receives for it: the view
-// (AVDoc) and model (PDDoc) document, pages, annotations, Cos objects and open streams.
+// A document as the host serves it to the plug-in: the view (AVDoc) and model (PDDoc) handles,
+// pages, annotations, Cos objects and open streams. Where the objects come from is left to a
+// source: a PDF file read with qpdf (qpdf_document.h) or a model built in memory
+// (memory_document.h). This class keeps the handles the plug-in holds and checks them.
 #pragma once
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "AVExpT.h"
-#include "decoded_stream.h"
+#include "CosExpT.h"
 
 namespace marlin::host {
 
-class AtomTable;
+// No stream's decoded data may pass 1 GiB: a 3D stream that a few kilobytes of compressed data
+// inflate far beyond any real model is refused while it is decoded, not after.
+inline constexpr std::uint64_t kMaxDecodedStreamBytes = std::uint64_t{1} << 30;
 
-// Why a document could not be opened.
-enum class OpenFailure { kNone, kNeedsPassword, kWrongPassword, kUnreadable };
+// The data of one open stream, read in pieces from the start.
+class StreamData {
+ public:
+  virtual ~StreamData() = default;
+  // Copies up to `size` bytes from the read position onward into `out`; returns the count.
+  // (Pointer and size: the fuzz build compiles the host as C++17.)
+  virtual std::size_t Read(char* out, std::size_t size) = 0;
+  virtual std::uint64_t size() const = 0;
+};
 
-struct OpenResult;
+// How an opened stream may hold its data.
+struct StreamLimits {
+  // Where data beyond memory_limit bytes is kept while it is read (sources that decode).
+  std::string spill_directory;
+  std::size_t memory_limit = std::size_t{8} << 20;
+  // A stream whose decoded data would pass this many bytes is refused.
+  std::uint64_t size_limit = kMaxDecodedStreamBytes;
+};
 
 class Document {
  public:
   struct Page;
   struct Annotation {
     Page* page;
-    QPDFObjectHandle dict;
+    CosObj object;  // the annotation's dictionary as the document registered it
   };
   struct Page {
     Document* document;
     int index;
-    QPDFObjectHandle object;
     int acquired = 0;
     std::vector<std::unique_ptr<Annotation>> annotations;  // by index, made on first use
   };
   struct Stream {
     Document* document;
-    SpillBuffer data;
+    std::unique_ptr<StreamData> data;
   };
 
-  // Opens path; password null tries the empty user password.
-  static OpenResult Open(const std::string& path, const std::optional<std::string>& password,
-                         ASUns32 serial);
+  virtual ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
 
   AVDoc av_handle() { return reinterpret_cast<AVDoc>(&av_anchor_); }
   PDDoc pd_handle() { return reinterpret_cast<PDDoc>(&pd_anchor_); }
@@ -55,41 +69,48 @@ class Document {
   const std::string& path() const { return path_; }
   ASUns32 serial() const { return serial_; }
 
-  int PageCount();
   Page& AcquirePage(int index);
   void ReleasePage(Page& page);
   Page* FindPage(PDPage handle);
-  int AnnotationCount(Page& page);
+  int AnnotationCount(Page& page) { return AnnotationCountOn(page.index); }
   Annotation& GetAnnotation(Page& page, int index);
   Annotation* FindAnnotation(PDAnnot handle);
 
-  // Cos objects handed to the plug-in: the two words are (index + 1, document serial).
-  CosObj Register(QPDFObjectHandle object);
-  // The object behind a CosObj of this document; the null object for the null CosObj.
-  QPDFObjectHandle Resolve(CosObj object) const;
-
-  // Opens a stream's data in one of the CosStreamOpenStm modes.
-  ASStm OpenStream(QPDFObjectHandle stream, CosStreamOpenMode mode,
-                   const std::string& spill_directory, std::size_t memory_limit,
-                   std::uint64_t size_limit = kMaxDecodedStreamBytes);
+  // Opens a stream's data in one of the CosStreamOpenStm modes; a HostError when the object
+  // is no stream or its data cannot be read.
+  ASStm OpenStream(CosObj stream, CosStreamOpenMode mode, const StreamLimits& limits);
   Stream* FindStream(ASStm handle);
   void CloseStream(Stream& stream);
 
-  // qpdf's first warning since the last call, in its own words, or empty: qpdf warns when it
-  // had to repair the document (a broken cross-reference table, a damaged object).
-  std::string TakeFirstWarning();
+  // What the source holds. A CosObj is (index + 1, document serial); the null CosObj is the
+  // null object, and one of another document (or no object) is a HostError.
+  virtual int PageCount() = 0;
+  virtual CosType TypeOf(CosObj object) const = 0;
+  // The name without its leading slash ("PRC" for /PRC); the object must be a name.
+  virtual std::string NameOf(CosObj object) const = 0;
+  // The value of key (without slash) in a dictionary, or in a stream's dictionary; the null
+  // CosObj when the key is absent. The object must be a dictionary or a stream.
+  virtual CosObj DictGet(CosObj object, const std::string& key) = 0;
+  // How messages and the trace name the object ("object 12").
+  virtual std::string Label(CosObj object) const = 0;
+  // The source's first warning since the last call, in its own words, or empty (qpdf warns
+  // when it had to repair the document).
+  virtual std::string TakeFirstWarning() { return {}; }
+
+ protected:
+  Document(std::string path, ASUns32 serial);
+
+  virtual int AnnotationCountOn(int page) = 0;
+  // The annotation's object, registered; index is within AnnotationCountOn(page).
+  virtual CosObj AnnotationOn(int page, int index) = 0;
+  // The data of a stream object in a known mode.
+  virtual std::unique_ptr<StreamData> ReadStream(CosObj stream, CosStreamOpenMode mode,
+                                                 const StreamLimits& limits) = 0;
 
  private:
-  Document(std::string path, ASUns32 serial);
-  const std::vector<QPDFObjectHandle>& Pages();
-
   std::string path_;
   ASUns32 serial_;
-  std::unique_ptr<QPDF> qpdf_;
-  std::optional<std::vector<QPDFObjectHandle>> pages_;
   std::map<int, std::unique_ptr<Page>> acquired_pages_;
-  std::vector<QPDFObjectHandle> objects_;
-  std::map<QPDFObjGen, ASUns32> indirect_indices_;
   std::vector<std::unique_ptr<Stream>> streams_;
   // Every annotation handed out, for checking handles without a walk over the pages.
   std::unordered_set<const void*> annotation_handles_;
@@ -97,13 +118,16 @@ class Document {
   char pd_anchor_ = 0;
 };
 
-struct OpenResult {
-  std::unique_ptr<Document> document;
-  OpenFailure failure = OpenFailure::kNone;
-  std::string message;
-};
+// Stream data held whole in memory.
+class MemoryStreamData : public StreamData {
+ public:
+  explicit MemoryStreamData(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(char* out, std::size_t size) override;
+  std::uint64_t size() const override { return bytes_.size(); }
 
-// The PDF name of an object without its leading slash ("PRC" for /PRC).
-std::string NameWithoutSlash(const QPDFObjectHandle& name);
+ private:
+  std::vector<unsigned char> bytes_;
+  std::size_t read_position_ = 0;
+};
 
 }  // namespace marlin::host

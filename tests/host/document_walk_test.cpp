@@ -131,7 +131,7 @@ class OpeningFails : public ::testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(OpeningFails, WithAReasonAndNoDocument) {
   const OpenFailureCase& c = GetParam();
-  OpenResult opened = Document::Open(FixturePath(c.pdf), c.password, 1);
+  OpenResult opened = QpdfDocument::Open(FixturePath(c.pdf), c.password, 1);
   EXPECT_EQ(opened.failure, c.failure);
   EXPECT_EQ(opened.document, nullptr);
   EXPECT_FALSE(opened.message.empty());

@@ -37,7 +37,8 @@ InstalledHost::~InstalledHost() {
 }
 
 void InstalledHost::Open(const std::string& fixture, const std::optional<std::string>& password) {
-  OpenResult opened = Document::Open(FixturePath(fixture), password, host_->NextDocumentSerial());
+  OpenResult opened =
+      QpdfDocument::Open(FixturePath(fixture), password, host_->NextDocumentSerial());
   ASSERT_EQ(opened.failure, OpenFailure::kNone) << fixture << ": " << opened.message;
   host_->AddDocument(std::move(opened.document));
 }

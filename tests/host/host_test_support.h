@@ -9,6 +9,7 @@
 
 #include "PIHeaders.h"
 #include "host.h"
+#include "qpdf_document.h"
 
 namespace marlin::host::testing {
 

@@ -1,12 +1,20 @@
 #include "prc/bit_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace prc {
 
 BitReader::BitReader(std::span<const std::uint8_t> data, std::string_view section)
-    : data_(data), section_(section) {}
+    : data_(data), section_(section) {
+  // Bit positions are counted in std::size_t: in a 32-bit process a section of 512 MiB or more
+  // would wrap and be misreported as truncated, so it is refused as too large instead.
+  if (data_.size() > std::numeric_limits<std::size_t>::max() / 8) {
+    throw FormatError(section_ + " section too large to address in bits (" +
+                      std::to_string(data_.size()) + " bytes)");
+  }
+}
 
 void BitReader::fail(std::string_view what) const {
   throw FormatError(std::string(what) + " in " + section_ + " section at bit " +

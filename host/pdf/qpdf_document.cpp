@@ -1,0 +1,261 @@
+#include "qpdf_document.h"
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFExc.hh>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "decoded_stream.h"
+#include "host_error.h"
+
+namespace marlin::host {
+namespace {
+
+// Feeds pipeStreamData's output into a spill buffer. A failure to store the data is kept
+// here rather than thrown through qpdf, which would turn it into a warning.
+class SpillPipeline : public Pipeline {
+ public:
+  explicit SpillPipeline(SpillBuffer& buffer)
+      : Pipeline("marlin stream", nullptr), buffer_(buffer) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (failure_.empty()) {
+      try {
+        buffer_.Append(data, len);
+      } catch (const std::exception& error) {
+        failure_ = error.what();
+      }
+    }
+    if (!failure_.empty()) {
+      // Stops the decoding here rather than at the end of the data; qpdf makes a warning of it.
+      throw std::runtime_error(failure_);
+    }
+  }
+  void finish() override {}
+  const std::string& failure() const { return failure_; }
+
+ private:
+  SpillBuffer& buffer_;
+  std::string failure_;
+};
+
+std::string FiltersOf(QPDFObjectHandle stream) {
+  QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+  if (filter.isName()) {
+    return filter.getName();
+  }
+  std::string names;
+  if (filter.isArray()) {
+    for (int i = 0; i < filter.getArrayNItems(); ++i) {
+      QPDFObjectHandle item = filter.getArrayItem(i);
+      names += (names.empty() ? "" : " ") + (item.isName() ? item.getName() : std::string("?"));
+    }
+  }
+  return names;
+}
+
+std::string LastWarning(QPDF& qpdf) {
+  std::vector<QPDFExc> warnings = qpdf.getWarnings();
+  return warnings.empty() ? std::string() : warnings.back().getMessageDetail();
+}
+
+}  // namespace
+
+std::string NameWithoutSlash(const QPDFObjectHandle& name) {
+  std::string text = QPDFObjectHandle(name).getName();
+  if (!text.empty() && text.front() == '/') {
+    text.erase(0, 1);
+  }
+  return text;
+}
+
+OpenResult QpdfDocument::Open(const std::string& path, const std::optional<std::string>& password,
+                              ASUns32 serial) {
+  OpenResult result;
+  std::unique_ptr<QpdfDocument> document(new QpdfDocument(path, serial));
+  document->qpdf_ = std::make_unique<QPDF>();
+  document->qpdf_->setSuppressWarnings(true);
+  try {
+    document->qpdf_->processFile(path.c_str(), password ? password->c_str() : nullptr);
+  } catch (const QPDFExc& error) {
+    if (error.getErrorCode() == qpdf_e_password) {
+      result.failure = password ? OpenFailure::kWrongPassword : OpenFailure::kNeedsPassword;
+    } else {
+      result.failure = OpenFailure::kUnreadable;
+    }
+    result.message = error.getMessageDetail().empty() ? error.what() : error.getMessageDetail();
+    return result;
+  } catch (const std::exception& error) {
+    result.failure = OpenFailure::kUnreadable;
+    result.message = error.what();
+    return result;
+  }
+  result.document = std::move(document);
+  return result;
+}
+
+std::string QpdfDocument::TakeFirstWarning() {
+  const std::vector<QPDFExc> warnings = qpdf_->getWarnings();
+  return warnings.empty() ? std::string() : std::string(warnings.front().what());
+}
+
+const std::vector<QPDFObjectHandle>& QpdfDocument::Pages() {
+  if (!pages_) {
+    try {
+      pages_ = qpdf_->getAllPages();
+    } catch (const std::exception& error) {
+      throw HostError(pdErrBadFile,
+                      std::string("The pages of the document cannot be read: ") + error.what());
+    }
+  }
+  return *pages_;
+}
+
+int QpdfDocument::PageCount() {
+  const std::size_t count = Pages().size();
+  return static_cast<int>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
+}
+
+QPDFObjectHandle QpdfDocument::PageObject(int page) {
+  return Pages().at(static_cast<std::size_t>(page));
+}
+
+int QpdfDocument::AnnotationCountOn(int page) {
+  QPDFObjectHandle annots = PageObject(page).getKey("/Annots");
+  if (!annots.isArray()) {
+    return 0;
+  }
+  return annots.getArrayNItems();
+}
+
+CosObj QpdfDocument::AnnotationOn(int page, int index) {
+  return Register(PageObject(page).getKey("/Annots").getArrayItem(index));
+}
+
+CosObj QpdfDocument::Register(QPDFObjectHandle object) {
+  if (object.isNull()) {
+    return CosObj{0, 0};
+  }
+  const bool indirect = object.isIndirect();
+  if (indirect) {
+    auto it = indirect_indices_.find(object.getObjGen());
+    if (it != indirect_indices_.end()) {
+      return CosObj{it->second + 1, serial()};
+    }
+  }
+  if (objects_.size() >= std::numeric_limits<ASUns32>::max() - 1) {
+    throw HostError(genErrNoMemory, "Too many objects handed out for one document");
+  }
+  const auto index = static_cast<ASUns32>(objects_.size());
+  objects_.push_back(object);
+  if (indirect) {
+    indirect_indices_.emplace(object.getObjGen(), index);
+  }
+  return CosObj{index + 1, serial()};
+}
+
+QPDFObjectHandle QpdfDocument::Resolve(CosObj object) const {
+  if (object.a == 0 && object.b == 0) {
+    return QPDFObjectHandle::newNull();
+  }
+  if (object.b != serial() || object.a == 0 || object.a > objects_.size()) {
+    throw HostError(genErrBadParm, "Not a Cos object of this document");
+  }
+  return objects_[object.a - 1];
+}
+
+CosType QpdfDocument::TypeOf(CosObj handle) const {
+  QPDFObjectHandle object = Resolve(handle);
+  if (object.isStream())
+    return CosStream;
+  if (object.isDictionary())
+    return CosDict;
+  if (object.isArray())
+    return CosArray;
+  if (object.isName())
+    return CosName;
+  if (object.isString())
+    return CosString;
+  if (object.isInteger())
+    return CosInteger;
+  if (object.isReal())
+    return CosReal;
+  if (object.isBool())
+    return CosBoolean;
+  return CosNull;
+}
+
+std::string QpdfDocument::NameOf(CosObj handle) const {
+  QPDFObjectHandle object = Resolve(handle);
+  if (!object.isName()) {
+    throw HostError(cosErrExpectedName, "The object is not a name");
+  }
+  return NameWithoutSlash(object);
+}
+
+CosObj QpdfDocument::DictGet(CosObj handle, const std::string& key) {
+  QPDFObjectHandle object = Resolve(handle);
+  if (object.isStream()) {
+    object = object.getDict();
+  } else if (!object.isDictionary()) {
+    throw HostError(cosErrExpectedDict, "The object is not a dictionary");
+  }
+  return Register(object.getKey("/" + key));
+}
+
+std::string QpdfDocument::Label(CosObj handle) const {
+  return "object " + std::to_string(Resolve(handle).getObjectID());
+}
+
+std::unique_ptr<StreamData> QpdfDocument::ReadStream(CosObj handle, CosStreamOpenMode mode,
+                                                     const StreamLimits& limits) {
+  QPDFObjectHandle stream = Resolve(handle);
+  qpdf_stream_decode_level_e level = qpdf_dl_none;
+  if (mode == cosOpenFiltered) {
+    level = qpdf_dl_all;
+  } else if (mode == cosOpenRaw && qpdf_->isEncrypted()) {
+    // qpdf hands out stream data decrypted only; the stored (encrypted) bytes are not served.
+    throw HostError(genErrNotImplemented,
+                    "The raw (encrypted) data of a stream is not available from this host");
+  }
+  const std::string object_name = Label(handle);
+  if (level != qpdf_dl_none) {
+    bool filterable = false;
+    stream.pipeStreamData(nullptr, &filterable, 0, level, true);
+    if (!filterable && !FiltersOf(stream).empty()) {
+      throw HostError(cosErrReadError, "The filters of the stream in " + object_name + " (" +
+                                           FiltersOf(stream) + ") cannot be undone");
+    }
+  }
+  auto data =
+      std::make_unique<SpillBuffer>(limits.spill_directory, limits.memory_limit, limits.size_limit);
+  SpillPipeline pipeline(*data);
+  bool attempted = false;
+  bool ok = false;
+  std::string thrown;
+  try {
+    // Warnings stay on: the document keeps them (without printing them), and the last one
+    // says what went wrong.
+    ok = stream.pipeStreamData(&pipeline, &attempted, 0, level, false);
+  } catch (const std::exception& error) {
+    thrown = error.what();
+  }
+  if (!pipeline.failure().empty()) {
+    throw HostError(cosErrReadError, data->over_limit()
+                                         ? "The stream in " + object_name + " " + pipeline.failure()
+                                         : pipeline.failure());
+  }
+  if (!thrown.empty()) {
+    throw HostError(cosErrReadError,
+                    "The data of the stream in " + object_name + " cannot be read: " + thrown);
+  }
+  if (!ok) {
+    std::string detail = LastWarning(*qpdf_);
+    throw HostError(cosErrReadError, "The data of the stream in " + object_name +
+                                         " cannot be read" + (detail.empty() ? "" : ": " + detail));
+  }
+  return data;
+}
+
+}  // namespace marlin::host

@@ -1,0 +1,149 @@
+#include "testhost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "exit_status.h"
+#include "host.h"
+#include "memory_document.h"
+#include "plugin_session.h"
+
+namespace marlin::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pages of the document, each PRC file read whole; nullopt (and why) when one cannot be.
+std::optional<std::vector<MemoryPage>> ReadPages(const TestHostRequest& request,
+                                                 std::string& problem) {
+  std::vector<MemoryPage> pages;
+  for (const std::vector<std::string>& files : request.pages) {
+    MemoryPage page;
+    for (const std::string& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        problem = "cannot read " + file;
+        return std::nullopt;
+      }
+      std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
+      if (in.bad()) {
+        problem = "cannot read " + file;
+        return std::nullopt;
+      }
+      page.annotations.push_back(MemoryAnnotation{"3D", MemoryStream{"PRC", std::move(data)}});
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+// The names the plug-in may have given the command's menu item, in the order they are tried.
+std::vector<std::string> CommandItemNames(TestHostCommand command) {
+  switch (command) {
+    case TestHostCommand::kExport:
+      return {"ADBE:Marlin_Export"};
+    case TestHostCommand::kAbout:
+      return {"ADBE:Marlin_About", "ADBE:AboutMarlin"};
+    case TestHostCommand::kHelp:
+      return {"ADBE:Marlin_Help"};
+  }
+  return {};
+}
+
+MenuItem* FindCommand(Host& host, TestHostCommand command) {
+  for (const std::string& name : CommandItemNames(command)) {
+    std::vector<MenuItem*> items = host.ui.FindItems(name);
+    if (!items.empty()) {
+      return items.front();
+    }
+  }
+  return nullptr;
+}
+
+ToolButtonPicture PictureOf(const ToolButton* button) {
+  ToolButtonPicture picture;
+  BITMAP bitmap{};
+  if (button != nullptr && button->icon != nullptr &&
+      GetObjectA(static_cast<HGDIOBJ>(button->icon), sizeof bitmap, &bitmap) == sizeof bitmap) {
+    picture = {static_cast<int>(bitmap.bmWidth), static_cast<int>(bitmap.bmHeight)};
+  }
+  return picture;
+}
+
+TestHostResult Failed(int status, std::string message) {
+  TestHostResult result;
+  result.status = status;
+  result.message = std::move(message);
+  return result;
+}
+
+}  // namespace
+
+TestHostResult RunTestHost(const TestHostRequest& request) {
+  std::string problem;
+  const std::optional<std::vector<MemoryPage>> pages = ReadPages(request, problem);
+  if (!pages) {
+    return Failed(kExitDocument, problem);
+  }
+
+  HostSettings settings;
+  settings.trace = request.trace;
+  settings.spill_directory = fs::temp_directory_path().string();
+  Host host(settings);
+  HostInstallation installation(host);
+  DialogAnswerer answerer(request.answers);
+  if (!answerer.active()) {
+    return Failed(kExitFailed,
+                  "cannot watch for dialogs (error " + std::to_string(GetLastError()) + ")");
+  }
+
+  PluginSession session(host);
+  const std::string plugin =
+      request.plugin_path.empty() ? DefaultPluginPath() : request.plugin_path;
+  const StartResult started = session.Start(plugin, 0x20000);
+  if (started.outcome != StartOutcome::kStarted) {
+    return Failed(kExitPlugin, started.message);
+  }
+  if (!request.pages.empty()) {
+    host.AddDocument(
+        std::make_unique<MemoryDocument>("memory.pdf", *pages, host.NextDocumentSerial()));
+  }
+
+  const int errors_before = host.errors.unhandled_count();
+  MenuItem* item = FindCommand(host, request.command);
+  TestHostResult result;
+  if (item == nullptr) {
+    result = Failed(kExitFailed, "the plug-in has left no menu item for this command");
+  } else if (!host.IsEnabled(item->compute_enabled)) {
+    result = Failed(kExitFailed, item->name + " is disabled");
+  } else {
+    const bool ran = host.RunExecute(item->execute);
+    const bool failed =
+        !ran || !host.alerts().empty() || host.errors.unhandled_count() > errors_before;
+    result.status = failed ? kExitFailed : kExitOk;
+    if (host.errors.unhandled_count() > errors_before) {
+      result.message = "a host error was not handled";
+    } else if (request.command == TestHostCommand::kExport && !failed) {
+      // As `marlin` says: an export that never asked for a file, or was cancelled, failed.
+      const auto& shown = answerer.shown();
+      if (std::none_of(shown.begin(), shown.end(),
+                       [](const ShownDialog& d) { return d.kind == DialogKind::kSave; })) {
+        result.status = kExitFailed;
+        result.message = "the export did not open the save dialog; nothing was written";
+      } else if (answerer.declined()) {
+        result.status = kExitFailed;
+        result.message = "the export was cancelled; nothing was written";
+      }
+    }
+  }
+  result.alerts = host.alerts();
+  result.tool_button = PictureOf(host.ui.FindButton("ADBE:Marlin"));
+  result.dialogs = answerer.shown();
+  return result;
+}
+
+}  // namespace marlin::host
