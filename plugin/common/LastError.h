@@ -1,7 +1,6 @@
 // The one process-wide message through which every step of a conversion says why it failed.
 // The step that fails stores its message; the steps above it pass the failure on and store
-// nothing, except the document walk, which puts the page and annotation of the failing 3D
-// model in front of it; only the export command reads it.
+// nothing; only the export command reads it.
 #pragma once
 
 #include <afxwin.h>

@@ -89,10 +89,9 @@ int ConvertPrcStream(CosObj stream, const CString& path, ON_ClassArray<ON_Mesh>&
   return WriteStreamToFile(stream, held.file()) && ConvertPrcFile(path, meshes, budget, copies);
 }
 
-// Calls `visit` with the 3D stream of every valid 3D annotation that carries PRC data and with
-// where it is (page and annotation index), page by page and annotation by annotation, until it
-// returns false; false then. `page` holds the page being scanned, for the caller to release
-// when the host raises.
+// Calls `visit` with the 3D stream of every valid 3D annotation that carries PRC data, page by
+// page and annotation by annotation, until it returns false; false then. `page` holds the page
+// being scanned, for the caller to release when the host raises.
 template <class Visit>
 bool ForEachPrcStream(PDDoc document, PDPage& page, Visit visit) {
   for (ASInt32 i = 0; i < PDDocGetNumPages(document); ++i) {
@@ -110,7 +109,7 @@ bool ForEachPrcStream(PDDoc document, PDPage& page, Visit visit) {
           ASAtomFromString("PRC")) {
         continue;  // U3D or another format
       }
-      if (!visit(stream, i, j)) {
+      if (!visit(stream)) {
         return false;
       }
     }
@@ -125,15 +124,6 @@ using StreamKey = std::pair<ASUns32, ASUns32>;
 
 StreamKey KeyOf(CosObj stream) {
   return {stream.a, stream.b};
-}
-
-// Puts where the failing stream is in front of the failure's message, so that the one line the
-// user sees says where, what and why: "Page 2, annotation 1: Unable to load model file [...]".
-void SayWhereItFailed(ASInt32 page, ASInt32 annotation) {
-  CString message;
-  message.Format("Page %d, annotation %d: %s", static_cast<int>(page) + 1,
-                 static_cast<int>(annotation) + 1, static_cast<const char*>(GetLastErrorMessage()));
-  SetLastErrorMessage(message);
 }
 
 }  // namespace
@@ -206,20 +196,16 @@ int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes) {
       // limits that many times from its first conversion on, so many annotations sharing one
       // stream are refused before they are converted, not once memory has run out.
       std::map<StreamKey, std::uint64_t> references;
-      ForEachPrcStream(pd_document, page, [&](CosObj stream, ASInt32, ASInt32) {
+      ForEachPrcStream(pd_document, page, [&](CosObj stream) {
         ++references[KeyOf(stream)];
         return true;
       });
       ExportBudget budget;
       std::set<StreamKey> counted;
-      if (!ForEachPrcStream(pd_document, page, [&](CosObj stream, ASInt32 i, ASInt32 j) {
+      if (!ForEachPrcStream(pd_document, page, [&](CosObj stream) {
             const StreamKey key = KeyOf(stream);
             const std::uint64_t copies = counted.insert(key).second ? references[key] : 0;
-            if (!ConvertPrcStream(stream, path, meshes, budget, copies)) {
-              SayWhereItFailed(i, j);
-              return false;
-            }
-            return true;
+            return ConvertPrcStream(stream, path, meshes, budget, copies) != 0;
           })) {
         result = 0;
       }

@@ -9,8 +9,7 @@
 #include <cstdio>
 
 // 1 when every PRC stream reached was written and converted (also when there is none); 0
-// after the first failure, with the last error set (a stream's failure begins with its page and
-// annotation: "Page 2, annotation 1: ..."). The collection is emptied first; the
+// after the first failure, with the last error set. The collection is emptied first; the
 // temporary file is deleted on every path out.
 int Convert3DAnnotations(AVDoc document, ON_ClassArray<ON_Mesh>& meshes);
 

@@ -1,11 +1,9 @@
 #include "A3DLibraryBinding.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "A3DEntryPoints.h"
 #include "LastError.h"
-#include "LibraryReason.h"
 
 A3DEntryPointTable A3DEntryPoints = {};
 
@@ -15,16 +13,12 @@ constexpr char kLibraryFileName[] = "A3DLIB.dll";
 constexpr A3DInt32 kRequiredMajorVersion = 2;
 constexpr A3DInt32 kLowestMinorVersion = 0;
 
-// The one entry point the export calls only when the library has it: without output
-// functions the library's reasons go to its own default output instead of into the messages.
-constexpr char kOptionalEntryPoint[] = "A3DDllSetOutputFunctions";
-
 // Returns the name of the first entry point the export calls that the library lacks, or
 // null when every one of them is there.
 const char* FirstMissingCalledEntryPoint() {
-#define MARLIN_A3D_CHECK_TYPED(name)                                                    \
-  if (A3DEntryPoints.name == nullptr && std::strcmp(#name, kOptionalEntryPoint) != 0) { \
-    return #name;                                                                       \
+#define MARLIN_A3D_CHECK_TYPED(name)    \
+  if (A3DEntryPoints.name == nullptr) { \
+    return #name;                       \
   }
 #define MARLIN_A3D_SKIP_UNTYPED(name)
   A3D_ENTRY_POINT_LIST(MARLIN_A3D_CHECK_TYPED, MARLIN_A3D_SKIP_UNTYPED)
@@ -78,11 +72,6 @@ int InitializeA3DLibrary() {
   if (A3DEntryPoints.A3DDllInitialize(major, minor) != A3D_SUCCESS) {
     SetLastErrorMessage("Unable to initialize the Acrobat 3D Library");
     return 0;
-  }
-  // The library's errors are kept for the message of the step that fails; its other output
-  // (warnings about a damaged model, for instance) stays with its own default.
-  if (A3DEntryPoints.A3DDllSetOutputFunctions != nullptr) {
-    A3DEntryPoints.A3DDllSetOutputFunctions(nullptr, nullptr, &KeepLibraryReason);
   }
   return 1;
 }

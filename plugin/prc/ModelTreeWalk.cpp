@@ -9,7 +9,6 @@
 #include "A3DRecord.h"
 #include "ExpandedSize.h"
 #include "LastError.h"
-#include "LibraryReason.h"
 #include "TessellationToMesh.h"
 #include "assembly/instance_resolution.h"
 
@@ -21,15 +20,8 @@ int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes) {
 int ConvertPrcFile(const char* path, ON_ClassArray<ON_Mesh>& meshes, ExportBudget& budget,
                    std::uint64_t copies) {
   A3DAsmModelFile* model = nullptr;
-  ClearLibraryReason();
   if (A3DEntryPoints.A3DAsmModelFileLoadFromFile(path, nullptr, &model) != A3D_SUCCESS) {
-    // With the library's reason when it gave one; the file's path is never part of it.
-    const CString reason = LibraryReason();
-    CString message = "Unable to load model file";
-    if (!reason.IsEmpty()) {
-      message.Format("Unable to load model file [%s]", static_cast<const char*>(reason));
-    }
-    SetLastErrorMessage(message);
+    SetLastErrorMessage("Unable to load model file");
     return 0;
   }
   int result = 0;

@@ -36,13 +36,6 @@ typedef A3DStatus(A3D_API_CALL* PFA3DMiscGeneralTransformationGet)(
 typedef A3DStatus(A3D_API_CALL* PFA3DTessBaseGet)(const A3DTessBase* pTess, A3DTessBaseData* pData);
 typedef A3DStatus(A3D_API_CALL* PFA3DTess3DGet)(const A3DTess3D* pTess, A3DTess3DData* pData);
 
-// The library's output functions: each call hands over one message, without a line end. The
-// library writes the kinds whose function is null in its own default way.
-typedef A3DInt32(A3D_API_CALL* A3DCallbackReport)(const A3DUTF8Char* pcMessage);
-typedef A3DStatus(A3D_API_CALL* PFA3DDllSetOutputFunctions)(A3DCallbackReport pfReportMessage,
-                                                            A3DCallbackReport pfReportWarning,
-                                                            A3DCallbackReport pfReportError);
-
 // Slots of entry points that Marlin looks up but never calls.
 typedef void(A3D_API_CALL* PFA3DUncalled)();
 }
@@ -55,7 +48,7 @@ typedef void(A3D_API_CALL* PFA3DUncalled)();
   TYPED(A3DDllInitialize)                             \
   TYPED(A3DDllTerminate)                              \
   TYPED(A3DDllGetVersion)                             \
-  TYPED(A3DDllSetOutputFunctions)                     \
+  UNTYPED(A3DDllSetOutputFunctions)                   \
   UNTYPED(A3DDllSetProgressFunctions)                 \
   UNTYPED(A3DDllSetAllocationFunctions)               \
   TYPED(A3DEntityGetType)                             \

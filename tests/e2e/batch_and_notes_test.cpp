@@ -137,8 +137,7 @@ TEST_F(ExportNotes, AnUnsupportedTessellationIsNamed) {
   const fs::path output = dir_ / "out.vtk";
   const MarlinRun run = Export(pdf, output);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts,
-            std::vector<std::string>{"Page 1, annotation 1: Unsupported tesselation type"});
+  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unsupported tesselation type"});
   EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
                                     ": the model holds 1 wire tessellation (PRC type 175) and "
                                     "1 markup tessellation (PRC type 176), which the exporter "
@@ -158,8 +157,7 @@ TEST_F(ExportNotes, HighlyCompressedTessellationsThatDoNotDecodeAreNamed) {
   const fs::path output = dir_ / "out.vtk";
   const MarlinRun run = Export(pdf, output);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts,
-            std::vector<std::string>{"Page 1, annotation 1: Unsupported tesselation type"});
+  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unsupported tesselation type"});
   EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
                                     ": the model holds 9 highly compressed tessellations (PRC "
                                     "type 173) that could not be decoded (the first is "

@@ -83,8 +83,8 @@ TEST_F(BoundedWork, AnAssemblyThatMultipliesOnePartPastTheLimitIsRefusedBeforeCo
   const MarlinRun run = Export(pdf, target, {"--force"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.alerts, std::vector<std::string>{
-                            "Page 1, annotation 1: Model too large [2000000000 triangles once its "
-                            "assembly is expanded; at most 100000000 per export]"});
+                            "Model too large [2000000000 triangles once its assembly is expanded; "
+                            "at most 100000000 per export]"});
   EXPECT_EQ(ReadWholeFile(target), kOld);
 
   // The same shape within the limit exports every copy.
@@ -103,8 +103,8 @@ TEST_F(BoundedWork, ManyAnnotationsSharingOneStreamCountAgainstTheLimitAtTheirFi
   const MarlinRun run = Export(pdf, target, {"--force", "--trace"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.alerts, std::vector<std::string>{
-                            "Page 1, annotation 1: Model too large [120000000 triangles once its "
-                            "assembly is expanded; at most 100000000 per export]"});
+                            "Model too large [120000000 triangles once its assembly is expanded; "
+                            "at most 100000000 per export]"});
   EXPECT_EQ(CountLines(run.err, "CosStreamOpenStm"), 1) << "refused at the first annotation";
   EXPECT_EQ(ReadWholeFile(target), kOld);
 
@@ -124,9 +124,8 @@ TEST_F(BoundedWork, AStreamThatInflatesPastTheLimitIsRefusedWhileItIsDecoded) {
   const fs::path target = OldTarget();
   const MarlinRun run = Export(pdf, target, {"--force"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts, std::vector<std::string>{
-                            "Page 1, annotation 1: Unable to read the 3D stream [The stream in "
-                            "object 5 decodes to more than 1024 MiB]"});
+  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unable to read the 3D stream [The stream in "
+                                                 "object 5 decodes to more than 1024 MiB]"});
   EXPECT_EQ(ReadWholeFile(target), kOld);
 }
 
@@ -150,11 +149,9 @@ TEST_F(BoundedWork, APrcSectionThatInflatesPastTheLimitFailsTheLoad) {
   const MarlinRun run = Export(pdf, target, {"--force"});
   EXPECT_EQ(run.status, 1);
   ASSERT_EQ(run.alerts.size(), 1u) << run.err;
-  EXPECT_EQ(run.alerts[0].rfind("Page 1, annotation 1: Unable to load model file [", 0), 0u)
-      << run.alerts[0];
-  EXPECT_NE(run.alerts[0].find("corrupt globals section (inflates beyond 1024 MiB)"),
-            std::string::npos)
-      << run.alerts[0];
+  EXPECT_EQ(run.alerts[0].rfind("Unable to load model file", 0), 0u) << run.alerts[0];
+  EXPECT_NE(run.err.find("corrupt globals section (inflates beyond 1024 MiB)"), std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadWholeFile(target), kOld);
 }
 

@@ -35,12 +35,11 @@ TEST_F(DamagedInput, ARootThatNamesNoOccurrenceFailsTheLoadWithTheReason) {
 
   const MarlinRun run = Export(Pdf("root.pdf", prc), target, {"--force"});
   EXPECT_EQ(run.status, 1);
-  // One line: where, what and the library's reason.
+  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unable to load model file"});
   const std::string reason =
       "root occurrence 0 names occurrence 5 of file structure 0, which has 1";
-  EXPECT_EQ(run.alerts, std::vector<std::string>{
-                            "Page 1, annotation 1: Unable to load model file [" + reason + "]"});
-  EXPECT_EQ(run.err.find("A3DLIB:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("A3DLIB: the model file cannot be loaded: " + reason), std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find(temp_.string()), std::string::npos) << "names the temporary file";
   EXPECT_EQ(ReadWholeFile(target), kOld);
 

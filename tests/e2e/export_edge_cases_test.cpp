@@ -120,8 +120,7 @@ TEST_F(ExportEdgeCases, AnUnusableTemporaryDirectoryFailsOnlyDocumentsWithPrcStr
     const MarlinRun with_prc = Export(FixturePdf("m01_movie15_single.pdf"), target,
                                       {"--force", "--temp-dir", temp.string()});
     EXPECT_EQ(with_prc.status, 1);
-    EXPECT_EQ(with_prc.alerts,
-              (std::vector<std::string>{"Page 1, annotation 1: Unable to create PRC file"}));
+    EXPECT_EQ(with_prc.alerts, (std::vector<std::string>{"Unable to create PRC file"}));
     EXPECT_EQ(ReadWholeFile(target), kOld);
 
     const fs::path output = dir_ / "empty.vtk";
@@ -226,7 +225,7 @@ TEST_F(ExportEdgeCases, AFailingWriteShowsItsReasonAndKeepsTheOldTarget) {
       {"full disk for the target", "64k", false, false,
        "Unable to write %s: No space left on device"},
       {"full disk for the temporary PRC file", "16k", false, true,
-       "Page 2, annotation 1: Unable to write PRC file [No space left on device]"},
+       "Unable to write PRC file [No space left on device]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,9 +317,7 @@ TEST_F(ExportEdgeCases, TheFirstFailingStreamEndsTheWalk) {
   const fs::path target = OldTarget();
   const MarlinRun run = Export(pdf, target, {"--force", "--trace"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts,
-            (std::vector<std::string>{"Page 1, annotation 1: Unable to load model file [not a PRC "
-                                      "file (no PRC magic in the file header)]"}));
+  EXPECT_EQ(run.alerts, (std::vector<std::string>{"Unable to load model file"}));
   EXPECT_EQ(CountLines(run.err, "trace: CosStreamOpenStm"), 1) << run.err;
   EXPECT_EQ(ReadWholeFile(target), kOld);
 }
@@ -334,16 +331,11 @@ TEST_F(ExportEdgeCases, DamagedDocumentsEndInOneClearMessage) {
     const char* message;  // on stderr
   };
   const Case cases[] = {
-      {"h01_prc_2048_bytes.pdf",
-       {},
-       1,
-       "Page 1, annotation 1: Unable to load model file [",
-       nullptr},
+      {"h01_prc_2048_bytes.pdf", {}, 1, "Unable to load model file", nullptr},
       {"h02_prc_damaged_flate.pdf",
        {},
        1,
-       "Page 1, annotation 1: Unable to read the 3D stream [The data of the stream in object 5 "
-       "cannot be read",
+       "Unable to read the 3D stream [The data of the stream in object 5 cannot be read",
        nullptr},
       {"h03_subtype_not_a_name.pdf",
        {},
@@ -353,8 +345,8 @@ TEST_F(ExportEdgeCases, DamagedDocumentsEndInOneClearMessage) {
       {"h04_prc_unknown_filter.pdf",
        {},
        1,
-       "Page 1, annotation 1: Unable to read the 3D stream [The filters of the stream in object "
-       "5 (/MarlinUnknownDecode) cannot be undone]",
+       "Unable to read the 3D stream [The filters of the stream in object 5 "
+       "(/MarlinUnknownDecode) cannot be undone]",
        nullptr},
       {"h05_not_a_pdf.pdf", {}, 4, nullptr, "cannot open"},
       {"e03_aes256_userpassword.pdf", {}, 4, nullptr, "is encrypted and needs a password"},

@@ -165,8 +165,7 @@ TEST_F(Interruption, AnExportNeverConvertsTheTemporaryFileAnotherExportHolds) {
   const fs::path target = OldTarget();
   const MarlinRun run = Export(FixturePdf("m01_movie15_single.pdf"), target, {"--force"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts,
-            std::vector<std::string>{"Page 1, annotation 1: Unable to create PRC file"});
+  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unable to create PRC file"});
   EXPECT_EQ(ReadWholeFile(held), "another export's model");
   EXPECT_EQ(ReadWholeFile(target), kOld);
 
@@ -201,9 +200,7 @@ TEST_F(Interruption, TwoExportsAtOnceInOneTemporaryDirectoryNeverSwapModels) {
       if (WEXITSTATUS(status) == 0) {
         EXPECT_NE(out.find(triangles), std::string::npos) << out;
       } else {
-        EXPECT_NE(err.find("alert: Page 1, annotation 1: Unable to create PRC file"),
-                  std::string::npos)
-            << err;
+        EXPECT_NE(err.find("alert: Unable to create PRC file"), std::string::npos) << err;
       }
     }
     EXPECT_EQ(Listing(temp_), std::vector<std::string>{});

@@ -35,9 +35,6 @@ constexpr A3DInt32 kMinorVersion = 0;
 struct LibraryState {
   bool initialized = false;
   std::list<std::unique_ptr<LoadedModel>> models;
-  // The client's output functions; null ones leave the output on the standard error stream.
-  A3DCallbackReport report_warning = nullptr;
-  A3DCallbackReport report_error = nullptr;
 };
 
 LibraryState& State() {
@@ -170,34 +167,17 @@ std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
   return ok ? std::string() : "the file cannot be read";
 }
 
-void ReportWarning(const std::string& text) {
-  if (State().report_warning != nullptr) {
-    State().report_warning(text.c_str());
-  } else {
-    std::fprintf(stderr, "A3DLIB: warning: %s\n", text.c_str());
-  }
-}
-
-// Why a model file cannot be loaded: the client's error function gets the reason alone.
-void ReportLoadError(const std::string& reason) {
-  if (State().report_error != nullptr) {
-    State().report_error(reason.c_str());
-  } else {
-    std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n", reason.c_str());
-  }
-}
-
 // References that name nothing are left out of the model; the user hears of each (the first
-// few, then how many more), by default on the standard error the host shows.
+// few, then how many more), on the standard error the host shows.
 void WarnAboutDanglingReferences(const prc::File& file) {
   constexpr std::size_t kShown = 5;
   const std::vector<std::string> problems = prc::dangling_references(file);
   for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
-    ReportWarning(problems[i] + "; it is left out");
+    std::fprintf(stderr, "A3DLIB: warning: %s; it is left out\n", problems[i].c_str());
   }
   if (problems.size() > kShown) {
-    ReportWarning(std::to_string(problems.size() - kShown) +
-                  " more references name nothing and are left out");
+    std::fprintf(stderr, "A3DLIB: warning: %zu more references name nothing and are left out\n",
+                 problems.size() - kShown);
   }
 }
 
@@ -226,21 +206,6 @@ A3DLIB_API A3DStatus A3DDllTerminate() {
   }
   State().models.clear();
   State().initialized = false;
-  // The client that set them may be gone before the next initialisation.
-  State().report_warning = nullptr;
-  State().report_error = nullptr;
-  return A3D_SUCCESS;
-}
-
-// Plain messages are never written; warnings and errors go to the given functions, or to the
-// standard error stream where a function is null.
-A3DLIB_API A3DStatus A3DDllSetOutputFunctions(A3DCallbackReport /*message*/,
-                                              A3DCallbackReport warning, A3DCallbackReport error) {
-  if (!State().initialized) {
-    return A3D_NOT_INITIALIZED;
-  }
-  State().report_warning = warning;
-  State().report_error = error;
   return A3D_SUCCESS;
 }
 
@@ -256,13 +221,14 @@ A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
     }
     std::vector<std::uint8_t> bytes;
     if (const std::string problem = ReadWholeFile(path, bytes); !problem.empty()) {
-      ReportLoadError(problem);
+      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n", problem.c_str());
       return A3D_LOAD_CANNOT_ACCESS_CADFILE;
     }
     // The reader takes the bytes over and lets them go once every section is inflated.
     prc::Expected<prc::File> file = prc::read_file(std::move(bytes));
     if (!file) {
-      ReportLoadError(file.error().reason);
+      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n",
+                   file.error().reason.c_str());
       return A3D_LOAD_INVALID_FILE_FORMAT;
     }
     WarnAboutDanglingReferences(*file);

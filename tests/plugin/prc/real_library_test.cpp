@@ -379,12 +379,10 @@ TEST_F(RealLibraryTest, FilesTheConversionRefuses) {
     fs::copy_file(source, truncated, fs::copy_options::overwrite_existing);
     fs::resize_file(truncated, fs::file_size(source) / 2);
   }
-  // The library's reason joins the message; the file's own path never does.
   EXPECT_EQ(ConvertFile(truncated, meshes), 0);
-  EXPECT_EQ(LastError().rfind("Unable to load model file [", 0), 0u) << LastError();
-  EXPECT_EQ(LastError().find("marlin_real_library"), std::string::npos) << LastError();
+  EXPECT_EQ(LastError(), "Unable to load model file");
   EXPECT_EQ(ConvertFile("C:\\no\\such\\MRVTemp.prc", meshes), 0);
-  EXPECT_EQ(LastError(), "Unable to load model file [the file cannot be read]");
+  EXPECT_EQ(LastError(), "Unable to load model file");
   fs::remove(truncated);
 }
 
