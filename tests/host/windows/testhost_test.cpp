@@ -76,9 +76,7 @@ TEST_F(TestHostExport, ARefusedPrcFixtureIsAnAlertAndNoFile) {
     const fs::path target = dir_ / "refused.vtk";
     const TestHostResult result = RunTestHost(ExportOf(c.prc_file, target, false));
     EXPECT_EQ(result.status, kExitFailed);
-    // One alert, which says where the model is and then why it was refused.
-    ASSERT_EQ(result.alerts.size(), 1u);
-    EXPECT_NE(result.alerts[0].find(c.message), std::string::npos) << result.alerts[0];
+    EXPECT_EQ(result.alerts, std::vector<std::string>{c.message});
     EXPECT_EQ(Kinds(result.dialogs), "save ");
     EXPECT_TRUE(fs::is_empty(dir_));
   }
