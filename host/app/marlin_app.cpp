@@ -192,7 +192,7 @@ int Finish(const Host& host, int errors_before, bool ran) {
 // Notes on stderr that say why an export came out as it did; the survey reads the document
 // again, so it runs only when there is something to explain.
 void PrintNotes(const std::string& input, const std::optional<std::string>& password,
-                bool empty_export, bool unsupported_tessellation) {
+                bool empty_export, bool unsupported_tessellation, bool unreadable_model = false) {
   const Expected<DocumentContents> contents = SurveyDocument(input, password);
   if (!contents) {
     return;
@@ -203,6 +203,11 @@ void PrintNotes(const std::string& input, const std::optional<std::string>& pass
   }
   if (unsupported_tessellation) {
     if (auto note = UnsupportedTessellationNote(*contents)) {
+      notes.push_back(*note);
+    }
+  }
+  if (unreadable_model) {
+    if (auto note = UnreadableModelNote(*contents)) {
       notes.push_back(*note);
     }
   }
@@ -238,6 +243,8 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
     // The alert has said what failed; a note can say what the model holds.
     if (AnyAlertSays(host.alerts(), alerts_before, "Unsupported tesselation type")) {
       PrintNotes(input, options.password, false, true);
+    } else if (AnyAlertSays(host.alerts(), alerts_before, "Unable to load model file")) {
+      PrintNotes(input, options.password, false, false, true);
     }
     return kExitFailed;
   }

@@ -40,6 +40,14 @@ TEST_F(DamagedInput, ARootThatNamesNoOccurrenceFailsTheLoadWithTheReason) {
       "root occurrence 0 names occurrence 5 of file structure 0, which has 1";
   EXPECT_NE(run.err.find("A3DLIB: the model file cannot be loaded: " + reason), std::string::npos)
       << run.err;
+  // The host's note puts the document, the annotation and the reason on one line.
+  const fs::path pdf = dir_ / "root.pdf";
+  EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
+                                    ": page 1, 3D annotation 1: the 3D library cannot read its "
+                                    "PRC stream: " +
+                                    reason),
+            1)
+      << run.err;
   EXPECT_EQ(run.err.find(temp_.string()), std::string::npos) << "names the temporary file";
   EXPECT_EQ(ReadWholeFile(target), kOld);
 
