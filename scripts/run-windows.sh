@@ -26,4 +26,6 @@ wineboot -i >/dev/null 2>&1 || true
 # Windows open without a display through wine's null display driver: the test host's dialogs
 # run (and are answered) there.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-ctest --preset windows-x64 -j"$(nproc)"
+# A test program that wine fails to start at all shows up as a failure with no output (seen once
+# in a CI run, passing on rerun); each failed test gets one more run before the stage fails.
+ctest --preset windows-x64 -j"$(nproc)" --repeat until-pass:2
