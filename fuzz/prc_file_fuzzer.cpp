@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const prc::FileStructure& fs = file->file_structures[f];
     for (const prc::Tessellation& tess : fs.tessellations) {
       if (const auto* t3d = std::get_if<prc::Tess3D>(&tess.data)) {
-        prc::expand_triangles(*t3d);
+        (void)prc::expand_triangles(*t3d);
         prc::count_triangles(*t3d);
       }
     }

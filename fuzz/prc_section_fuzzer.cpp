@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         prc::read_tessellation_section(r, fs);
         for (const prc::Tessellation& tess : fs.tessellations) {
           if (const auto* t3d = std::get_if<prc::Tess3D>(&tess.data)) {
-            prc::expand_triangles(*t3d);
+            (void)prc::expand_triangles(*t3d);
           }
         }
         break;
