@@ -90,12 +90,15 @@ Vec3 unit_or_stop(Vec3 v, const char* what) {
   return *u;
 }
 
-// A unit vector perpendicular to `x`, from the first coordinate axis not parallel to it.
+// A unit vector perpendicular to `x`, from the first coordinate axis not parallel to it. The
+// writers normalise `x` once more before crossing it; the last bits of that second rounding
+// decide the orientation of frames whose far vertex lies on the edge, so it is repeated here.
 Vec3 any_perpendicular(Vec3 x) {
-  if (auto z = unit(cross(x, {0, 1, 0}))) {
+  const Vec3 axis = unit_or_stop(x, "prediction frame");
+  if (auto z = unit(cross(axis, {0, 1, 0}))) {
     return *z;
   }
-  return unit_or_stop(cross(x, {1, 0, 0}), "prediction frame");
+  return unit_or_stop(cross(axis, {1, 0, 0}), "prediction frame");
 }
 
 // The truncated series the format prescribes for the normal angles (within [0, pi/2]), its
