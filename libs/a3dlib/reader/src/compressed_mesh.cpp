@@ -215,17 +215,19 @@ class MeshDecoder {
     return static_cast<std::uint32_t>(r);
   }
 
-  // A triangle with no decoded neighbour: three points from the origin, then from each other.
+  // A triangle with no decoded neighbour: its first point from the origin, the second from
+  // the first, the third from the middle of the two; any of them may be an earlier point.
   std::array<std::uint32_t, 3> seed() {
     const bool r0 = is_reference(), r1 = is_reference(), r2 = is_reference();
-    if (r0 || r1 || r2) {
-      stop("starting triangle made of earlier points");
-    }
     const Vec3 origin{f_.origin[0], f_.origin[1], f_.origin[2]};
-    const Vec3 p0 = origin + delta();
-    const Vec3 p1 = p0 + delta();
-    const Vec3 p2 = midpoint(p0, p1) + delta();
-    return {add_point(p0), add_point(p1), add_point(p2)};
+    const std::uint32_t p0 = r0 ? reference() : add_point(origin + delta());
+    const std::uint32_t p1 = r1 ? reference() : add_point(points_[p0] + delta());
+    const std::uint32_t p2 =
+        r2 ? reference() : add_point(midpoint(points_[p0], points_[p1]) + delta());
+    if (p0 == p1 || p1 == p2 || p0 == p2) {
+      stop("triangle names one point twice");
+    }
+    return {p0, p1, p2};
   }
 
   // The triangle across the next open edge, or a new start when no edge is open.
