@@ -38,28 +38,18 @@ void CountItems(const std::vector<prc::RepresentationItem>& items, DocumentConte
   }
 }
 
-void NoteUnreadable(const std::string& where, const std::string& reason,
-                    DocumentContents& contents) {
-  if (contents.unreadable_prc++ == 0) {
-    contents.first_unreadable = where + ": " + reason;
-  }
-}
-
-// `where` names the annotation ("page 1, 3D annotation 2") for a stream that cannot be read.
-void SurveyPrc(QPDFObjectHandle stream, const std::string& where, DocumentContents& contents) {
+void SurveyPrc(QPDFObjectHandle stream, DocumentContents& contents) {
   std::shared_ptr<Buffer> data;
   try {
     data = stream.getStreamData(qpdf_dl_all);
-  } catch (const std::exception& failure) {
-    NoteUnreadable(where, std::string("its 3D stream cannot be decoded: ") + failure.what(),
-                   contents);
+  } catch (const std::exception&) {
+    ++contents.unreadable_prc;
     return;
   }
   const prc::Expected<prc::File> file =
       prc::read_file(std::span<const std::uint8_t>(data->getBuffer(), data->getSize()));
   if (!file) {
-    NoteUnreadable(where, "the 3D library cannot read its PRC stream: " + file.error().reason,
-                   contents);
+    ++contents.unreadable_prc;
     return;
   }
   for (std::size_t f = 0; f < file->file_structures.size(); ++f) {
@@ -115,10 +105,7 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
     pdf.setSuppressWarnings(true);
     pdf.processFile(path.c_str(), password ? password->c_str() : nullptr);
     std::set<QPDFObjGen> surveyed;
-    std::size_t page_number = 0;
     for (QPDFObjectHandle page : pdf.getAllPages()) {
-      ++page_number;
-      std::size_t annotation_number = 0;
       QPDFObjectHandle annotations = page.getKey("/Annots");
       if (!annotations.isArray()) {
         continue;
@@ -139,7 +126,6 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
           continue;
         }
         ++contents.annotations_3d;
-        ++annotation_number;
         QPDFObjectHandle stream = StreamOf3DAnnotation(annotation);
         if (!stream.isStream()) {
           continue;
@@ -150,10 +136,7 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
           ++contents.prc_streams;
           // The same stream shown by several annotations is read once.
           if (!stream.isIndirect() || surveyed.insert(stream.getObjGen()).second) {
-            SurveyPrc(stream,
-                      "page " + std::to_string(page_number) + ", 3D annotation " +
-                          std::to_string(annotation_number),
-                      contents);
+            SurveyPrc(stream, contents);
           }
         } else if (Lowercase(name) == "/u3d") {
           ++contents.u3d_streams;
@@ -233,13 +216,6 @@ std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& c
     list += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
   }
   return "the model holds " + list + ", which the exporter does not convert";
-}
-
-std::optional<std::string> UnreadableModelNote(const DocumentContents& c) {
-  if (c.unreadable_prc == 0) {
-    return std::nullopt;
-  }
-  return c.first_unreadable;
 }
 
 }  // namespace marlin::host

@@ -25,7 +25,6 @@ struct DocumentContents {
   std::map<std::uint32_t, std::size_t> tessellations;  // PRC type code -> count
   std::size_t undecoded_compressed = 0;  // highly compressed tessellations the reader refused
   std::string first_undecoded;           // where the first of them is, and why
-  std::string first_unreadable;          // the first unreadable PRC stream's place and reason
 };
 
 // Opens the document and reads every 3D stream's PRC data with the 3D library's reader.
@@ -41,10 +40,5 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);
 // convert", or highly compressed ones the 3D library could not decode, with where the first is
 // and why; nullopt when the survey found none.
 std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& contents);
-
-// After "Unable to load model file": which 3D annotation's PRC stream the 3D library cannot read
-// and why, for instance "page 2, 3D annotation 1: the 3D library cannot read its PRC stream:
-// not a PRC file (...)"; nullopt when every PRC stream could be read.
-std::optional<std::string> UnreadableModelNote(const DocumentContents& contents);
 
 }  // namespace marlin::host

@@ -137,13 +137,11 @@ TEST_F(ExportNotes, AnUnsupportedTessellationIsNamed) {
   const fs::path output = dir_ / "out.vtk";
   const MarlinRun run = Export(pdf, output);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unsupported tesselation type"});
-  EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
-                                    ": the model holds 1 wire tessellation (PRC type 175) and "
-                                    "1 markup tessellation (PRC type 176), which the exporter "
-                                    "does not convert"),
-            1)
-      << run.err;
+  // One line: the alert, where the conversion stopped and what the model holds.
+  EXPECT_EQ(run.err,
+            "marlin: alert: Unsupported tesselation type [" + pdf.string() +
+                ", page 1, annotation 1: the model holds 1 wire tessellation (PRC type 175) and "
+                "1 markup tessellation (PRC type 176), which the exporter does not convert]\n");
   EXPECT_FALSE(fs::exists(output));
 }
 
