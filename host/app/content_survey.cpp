@@ -71,15 +71,6 @@ void SurveyPrc(QPDFObjectHandle stream, DocumentContents& contents) {
   }
 }
 
-// The 3D stream of a 3D annotation: /3DD is the stream, or a reference dictionary holding it.
-QPDFObjectHandle StreamOf3DAnnotation(QPDFObjectHandle annotation) {
-  QPDFObjectHandle data = annotation.getKey("/3DD");
-  if (data.isDictionary() && !data.isStream()) {
-    data = data.getKey("/3DD");
-  }
-  return data;
-}
-
 const char* TessellationName(std::uint32_t type) {
   switch (type) {
     case prc::type::kTess3D:
@@ -126,7 +117,12 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
           continue;
         }
         ++contents.annotations_3d;
-        QPDFObjectHandle stream = StreamOf3DAnnotation(annotation);
+        QPDFObjectHandle stream = annotation.getKey("/3DD");
+        if (stream.isDictionary() && !stream.isStream()) {
+          // A reference dictionary (/3DRef) naming the stream: the exporter reads /3DD streams.
+          ++contents.by_reference;
+          continue;
+        }
         if (!stream.isStream()) {
           continue;
         }
@@ -182,7 +178,12 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& c) {
   } else if (c.prc_streams > 0 && !has_3d && c.unreadable_prc == 0) {
     notes.push_back("its PRC models hold no 3D tessellation");
   }
-  if (c.prc_streams == 0 && c.u3d_streams == 0) {
+  if (c.by_reference > 0) {
+    notes.push_back("its 3D annotations name their 3D stream through a reference dictionary (" +
+                    Plural(c.by_reference, "annotation", "annotations") +
+                    "), which the exporter does not follow");
+  }
+  if (c.prc_streams == 0 && c.u3d_streams == 0 && c.by_reference == 0) {
     notes.push_back("its 3D annotations hold no PRC stream");
   }
   if (notes.empty()) {

@@ -15,13 +15,14 @@
 namespace marlin::host {
 
 struct DocumentContents {
-  std::size_t annotations_3d = 0;              // annotations of subtype 3D
-  std::size_t richmedia = 0;                   // annotations of subtype RichMedia
-  std::size_t prc_streams = 0;                 // 3D streams of subtype PRC
-  std::size_t u3d_streams = 0;                 // 3D streams of subtype U3D (in any case)
-  std::size_t unreadable_prc = 0;              // PRC streams the 3D library cannot read
-  std::size_t items = 0;                       // representation items of the readable PRC streams
-  std::size_t items_without_tessellation = 0;  // of them, exact geometry only
+  std::size_t annotations_3d = 0;  // annotations of subtype 3D
+  std::size_t richmedia = 0;       // annotations of subtype RichMedia
+  std::size_t by_reference = 0;    // 3D annotations whose /3DD is a reference dictionary
+  std::size_t prc_streams = 0;     // 3D streams of subtype PRC
+  std::size_t u3d_streams = 0;     // 3D streams of subtype U3D (in any case)
+  std::size_t unreadable_prc = 0;  // PRC streams the 3D library cannot read
+  std::size_t items = 0;           // representation items of the readable PRC streams
+  std::size_t items_without_tessellation = 0;          // of them, exact geometry only
   std::map<std::uint32_t, std::size_t> tessellations;  // PRC type code -> count
   std::size_t undecoded_compressed = 0;  // highly compressed tessellations the reader refused
   std::string first_undecoded;           // where the first of them is, and why

@@ -107,6 +107,9 @@ TEST_F(ExportNotes, AnEmptyExportSaysWhy) {
       {FixturePdf("verapdf_2b_6-3-1-t01-fail-a_richmedia_only.pdf"),
        {"its 3D content is only in RichMedia assets (1 annotation)"}},
       {FixturePdf("g01_tetra_mesh_media9.pdf"), {"its 3D content is only in RichMedia assets"}},
+      {FixturePdf("m03_movie15_beamer_shared.pdf"),
+       {"its 3D annotations name their 3D stream through a reference dictionary (3 annotations), "
+        "which the exporter does not follow"}},
       {FixturePdf("tharupdf_3d_demo_prc_and_u3d.pdf"),
        {"its PRC models hold exact geometry only (32 items without tessellation)",
         "1 U3D stream was passed over"}},
