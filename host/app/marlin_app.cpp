@@ -80,10 +80,11 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     return kExitDocument;
   }
   OpenResult opened = QpdfDocument::Open(input, options.password, host.NextDocumentSerial());
-  switch (opened.failure) {
-    case OpenFailure::kNone:
-      host.AddDocument(std::move(opened.document));
-      return kExitOk;
+  if (opened.ok()) {
+    host.AddDocument(std::move(opened).value());
+    return kExitOk;
+  }
+  switch (opened.error().failure) {
     case OpenFailure::kNeedsPassword:
       std::fprintf(stderr,
                    "marlin: %s is encrypted and needs a password; give it with --password\n",
@@ -95,7 +96,8 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     case OpenFailure::kUnreadable:
       break;
   }
-  std::fprintf(stderr, "marlin: cannot open %s: %s\n", input.c_str(), opened.message.c_str());
+  std::fprintf(stderr, "marlin: cannot open %s: %s\n", input.c_str(),
+               opened.error().reason.c_str());
   return kExitDocument;
 }
 
@@ -319,14 +321,14 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
   UseApplicationDirectoryForLibraries();
   PluginSession session(host);
   const std::string plugin = options.plugin_path.value_or(DefaultPluginPath());
-  StartResult started = session.Start(plugin, options.handshake_version);
-  if (started.outcome == StartOutcome::kNotLoaded) {
-    std::fprintf(stderr, "marlin: %s\n", started.message.c_str());
-    return kExitPlugin;
-  }
-  if (started.outcome == StartOutcome::kRefused) {
-    std::fprintf(stderr, "marlin: the plug-in %s was refused: %s\n",
-                 fs::path(plugin).filename().c_str(), started.message.c_str());
+  if (const Expected<void, StartError> started = session.Start(plugin, options.handshake_version);
+      !started) {
+    if (started.error().failure == StartFailure::kNotLoaded) {
+      std::fprintf(stderr, "marlin: %s\n", started.error().reason.c_str());
+    } else {
+      std::fprintf(stderr, "marlin: the plug-in %s was refused: %s\n",
+                   fs::path(plugin).filename().c_str(), started.error().reason.c_str());
+    }
     return kExitPlugin;
   }
 
@@ -413,12 +415,12 @@ int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra) 
   const Options& options = parsed.options;
   std::optional<ExportPlan> plan;
   if (options.command == Command::kExport) {
-    std::string problem;
-    plan = PlanExports(options, problem);
-    if (!plan) {
-      std::fprintf(stderr, "marlin: %s\n", problem.c_str());
+    Expected<ExportPlan> planned = PlanExports(options);
+    if (!planned) {
+      std::fprintf(stderr, "marlin: %s\n", planned.error().reason.c_str());
       return kExitUsage;
     }
+    plan = std::move(planned).value();
   }
   Expected<PrivateTempDir> private_dir = PrivateTempDir::Create();
   if (!private_dir) {
