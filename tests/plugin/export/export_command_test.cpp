@@ -34,10 +34,13 @@ class RecordingDesktop : public desktop::Service {
   RecordingDesktop(const RecordingDesktop&) = delete;
   RecordingDesktop& operator=(const RecordingDesktop&) = delete;
 
-  std::optional<std::string> ChooseSaveFile(
+  std::optional<desktop::SaveFileAnswer> ChooseSaveFile(
       const desktop::SaveFileRequest& request) noexcept override {
     requests.push_back(request);
-    return answer_;
+    if (!answer_) {
+      return std::nullopt;
+    }
+    return desktop::SaveFileAnswer{*answer_, false};
   }
   std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
                             int) noexcept override {
