@@ -354,8 +354,10 @@ class MeshDecoder {
   // every corner of the triangle, so it is worked out once per triangle.
   struct NormalFrame {
     Vec3 x, y, z;
+    Vec3 y_of_flipped_z;
+    bool has_y_of_flipped_z = false;
   };
-  const NormalFrame& normal_frame(const std::array<std::uint32_t, 3>& t) {
+  NormalFrame& normal_frame(const std::array<std::uint32_t, 3>& t) {
     if (frame_of_triangle_ == triangle_serial_) {
       return frame_;
     }
@@ -379,7 +381,7 @@ class MeshDecoder {
     }
     const auto zu = unit(z);
     z = zu ? *zu : any_perpendicular(x);
-    frame_ = {x, unit_or_stop(cross(z, x), "normal frame"), z};
+    frame_ = {x, unit_or_stop(cross(z, x), "normal frame"), z, {}, false};
     frame_of_triangle_ = triangle_serial_;
     return frame_;
   }
@@ -394,11 +396,15 @@ class MeshDecoder {
     const double theta = angle(f_.normal_angles[next_angle_]);
     const double phi = angle(f_.normal_angles[next_angle_ + 1]);
     next_angle_ += 2;
-    const NormalFrame& frame = normal_frame(t);
+    NormalFrame& frame = normal_frame(t);
     Vec3 x = frame.x, y = frame.y, z = frame.z;
-    if (flip_z) {  // y follows as z x x: turned round with z
+    if (flip_z) {  // y follows as z x x, worked out again: its zeros keep their own signs
       z = -z;
-      y = -y;
+      if (!frame.has_y_of_flipped_z) {
+        frame.y_of_flipped_z = unit_or_stop(cross(z, x), "normal frame");
+        frame.has_y_of_flipped_z = true;
+      }
+      y = frame.y_of_flipped_z;
     }
     if (flip_x) {
       x = -x;
