@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "PlugInNames.h"
 #include "exit_status.h"
 #include "host.h"
 #include "memory_document.h"
@@ -42,11 +43,11 @@ Expected<std::vector<MemoryPage>> ReadPages(const TestHostRequest& request) {
 std::vector<std::string> CommandItemNames(TestHostCommand command) {
   switch (command) {
     case TestHostCommand::kExport:
-      return {"ADBE:Marlin_Export"};
+      return {kExportItemName};
     case TestHostCommand::kAbout:
-      return {"ADBE:Marlin_About", "ADBE:AboutMarlin"};
+      return {kAboutItemName, kAboutExtensionsItemName};
     case TestHostCommand::kHelp:
-      return {"ADBE:Marlin_Help"};
+      return {kHelpItemName};
   }
   return {};
 }
@@ -136,7 +137,7 @@ TestHostResult RunTestHost(const TestHostRequest& request) {
     }
   }
   result.alerts = host.alerts();
-  result.tool_button = PictureOf(host.ui.FindButton("ADBE:Marlin"));
+  result.tool_button = PictureOf(host.ui.FindButton(kToolButtonName));
   result.dialogs = answerer.shown();
   return result;
 }
