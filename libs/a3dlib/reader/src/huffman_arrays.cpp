@@ -1,6 +1,8 @@
 #include "huffman_arrays.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 namespace prc {
@@ -23,6 +25,25 @@ class PayloadBits {
     ++position_;
     return value;
   }
+
+  // The next `count` bits (at most 32) as a number, first bit lowest, without consuming them;
+  // bits past the end read as zero (the byte buffer carries kPadding spare bytes).
+  std::uint32_t peek(unsigned count) const {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&word, &bytes_[position_ >> 3], sizeof word);
+    } else {
+      for (unsigned i = 0; i < 8; ++i) {
+        word |= std::uint64_t{bytes_[(position_ >> 3) + i]} << (8 * i);
+      }
+    }
+    return static_cast<std::uint32_t>((word >> (position_ & 7)) &
+                                      ((std::uint64_t{1} << count) - 1));
+  }
+
+  void skip(unsigned count) { position_ += count; }
+
+  static constexpr std::size_t kPadding = 8;
 
   std::uint32_t number(unsigned width) {
     std::uint32_t value = 0;
@@ -62,12 +83,44 @@ class CodeTree {
     }
     nodes_[node].leaf = true;
     nodes_[node].value = value;
+    leaves_.push_back({code, length, value});
+  }
+
+  // A table over the next few bits for the common short codes, once every leaf is added.
+  void build_table() {
+    unsigned longest = 0;
+    for (const Leaf& leaf : leaves_) {
+      longest = std::max(longest, leaf.length);
+    }
+    table_bits_ = std::min(longest, kTableBits);
+    table_.assign(std::size_t{1} << table_bits_, Entry{});
+    for (const Leaf& leaf : leaves_) {
+      if (leaf.length == 0 || leaf.length > table_bits_) {
+        continue;
+      }
+      // The code as it arrives: its most significant bit first, i.e. in the lowest peek bit.
+      std::uint32_t arriving = 0;
+      for (unsigned i = 0; i < leaf.length; ++i) {
+        arriving |= ((leaf.code >> (leaf.length - 1 - i)) & 1u) << i;
+      }
+      for (std::uint32_t rest = 0; rest < (1u << (table_bits_ - leaf.length)); ++rest) {
+        table_[arriving | (rest << leaf.length)] = Entry{leaf.value, leaf.length};
+      }
+    }
   }
 
   bool root_is_leaf() const { return nodes_[0].leaf; }
   std::uint32_t root_value() const { return nodes_[0].value; }
 
   std::uint32_t decode(PayloadBits& payload) const {
+    if (table_bits_ != 0) {
+      const Entry entry = table_[payload.peek(table_bits_)];
+      if (entry.length != 0 && entry.length <= payload.bits_left()) {
+        payload.skip(entry.length);
+        return entry.value;
+      }
+    }
+    // Long codes, and the damaged cases, bit by bit.
     std::uint32_t node = 0;
     while (!nodes_[node].leaf) {
       node = nodes_[node].child[payload.bit()];
@@ -84,9 +137,25 @@ class CodeTree {
     std::uint32_t value = 0;
     bool leaf = false;
   };
+  struct Leaf {
+    std::uint32_t code;
+    unsigned length;
+    std::uint32_t value;
+  };
+  struct Entry {
+    std::uint32_t value = 0;
+    unsigned length = 0;  // 0: not a complete short code
+  };
+  static constexpr unsigned kTableBits = 10;
   std::vector<Node> nodes_;
+  std::vector<Leaf> leaves_;
+  std::vector<Entry> table_;
+  unsigned table_bits_ = 0;
   const BitReader& owner_;
 };
+
+// Arrays shorter than this decode bit by bit: filling the table would cost more.
+constexpr std::uint32_t kCountForTable = 256;
 
 std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_bits,
                                                 std::uint32_t words) {
@@ -95,9 +164,13 @@ std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_
     return values;
   }
   in.check_count(words, 32, "Huffman array size");
-  std::vector<std::uint8_t> bytes(std::size_t{words} * 4);
-  for (std::uint8_t& b : bytes) {
-    b = in.read_char();
+  std::vector<std::uint8_t> bytes(std::size_t{words} * 4 + PayloadBits::kPadding);
+  for (std::size_t i = 0; i < std::size_t{words} * 4; i += 4) {
+    const std::uint32_t word = in.read_bits(32);  // its bytes in stream order
+    bytes[i] = static_cast<std::uint8_t>(word >> 24);
+    bytes[i + 1] = static_cast<std::uint8_t>(word >> 16);
+    bytes[i + 2] = static_cast<std::uint8_t>(word >> 8);
+    bytes[i + 3] = static_cast<std::uint8_t>(word);
   }
   const std::uint32_t last_bits = in.read_unsigned();
   if (last_bits >= 32) {
@@ -135,6 +208,9 @@ std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_
   }
   if (count > payload.bits_left()) {
     in.fail("Huffman element count exceeds its data");
+  }
+  if (count >= kCountForTable) {
+    tree.build_table();
   }
   values.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -210,10 +286,17 @@ std::vector<std::int64_t> read_compressed_index_array(BitReader& in, CompressedF
 
 std::vector<std::uint8_t> read_bools(BitReader& in, std::uint64_t count, const char* what) {
   in.check_count(count, 1, what);
-  std::vector<std::uint8_t> values;
-  values.reserve(count);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    values.push_back(in.read_bit() ? 1 : 0);
+  // Checked above: every bit is there. Taken 32 at a time, first bit the highest.
+  std::vector<std::uint8_t> values(count);
+  std::uint64_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const std::uint32_t word = in.read_bits(32);
+    for (unsigned b = 0; b < 32; ++b) {
+      values[i + b] = static_cast<std::uint8_t>((word >> (31 - b)) & 1u);
+    }
+  }
+  for (; i < count; ++i) {
+    values[i] = in.read_bit() ? 1 : 0;
   }
   return values;
 }
