@@ -7,9 +7,9 @@
 #include <numbers>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "mesh_decoder_containers.h"
 #include "prc/type_codes.h"
 
 namespace prc {
@@ -114,13 +114,9 @@ double series_sin(double a) {
   return a - (a * a * a) / 6 + (a * a * a * a * a) / 120 - (a * a * a * a * a * a * a) / 5040;
 }
 
-// How far from perpendicular two directions are (normalised once more, as the writers do).
-double off_perpendicular(Vec3 a, Vec3 b) {
-  const auto ua = unit(a), ub = unit(b);
-  if (!ua || !ub) {
-    stop("degenerate triangle");
-  }
-  const double d = dot(*ua, *ub);
+// How far from perpendicular two directions are, given normalised once more (as the writers do).
+double off_perpendicular(Vec3 ua, Vec3 ub) {
+  const double d = dot(ua, ub);
   if (d > 1 - 1e-12 || d < -1 + 1e-12) {
     return std::numbers::pi / 2;
   }
@@ -166,6 +162,8 @@ class MeshDecoder {
       stop("normal angles stored with no bits");
     }
     points_.reserve(f_.point_deltas.size() / 3);
+    vertex_normals_.reserve(f_.point_deltas.size() / 3);
+    normals_.reserve(f_.normal_angles.size() / 2);
     corners_.reserve(3 * triangle_count_);
     std::array<std::uint32_t, 3> t{};
     for (std::size_t k = 0; k < triangle_count_; ++k) {
@@ -230,7 +228,7 @@ class MeshDecoder {
     while (!open_.empty()) {
       const Gate g = open_.back();
       open_.pop_back();
-      if (closed_.count(edge_key(g.a, g.b)) != 0) {
+      if (closed_.contains(edge_key(g.a, g.b))) {
         continue;
       }
       std::uint32_t apex;
@@ -297,9 +295,14 @@ class MeshDecoder {
     const Vec3 e01 = unit_or_stop(p1 - p0, "triangle");
     const Vec3 e02 = unit_or_stop(p2 - p0, "triangle");
     const Vec3 e12 = unit_or_stop(p2 - p1, "triangle");
-    const double at0 = off_perpendicular(e01, e02);
-    const double at1 = off_perpendicular(e12, -e01);
-    const double at2 = off_perpendicular(-e02, -e12);
+    // Each edge normalised once more; a reversed edge gives exactly the reversed result.
+    const auto u01 = unit(e01), u02 = unit(e02), u12 = unit(e12);
+    if (!u01 || !u02 || !u12) {
+      stop("degenerate triangle");
+    }
+    const double at0 = off_perpendicular(*u01, *u02);
+    const double at1 = off_perpendicular(*u12, -*u01);
+    const double at2 = off_perpendicular(-*u02, -*u12);
     Vec3 x, z;
     if (at0 < at1 && at0 < at2) {
       x = e01;
@@ -356,8 +359,7 @@ class MeshDecoder {
   }
 
   // A new normal of a vertex, from its flip bits and angles, added to the vertex's `normals`.
-  std::uint32_t new_normal(const std::array<std::uint32_t, 3>& t,
-                           std::vector<std::uint32_t>& normals) {
+  std::uint32_t new_normal(const std::array<std::uint32_t, 3>& t, NormalList& normals) {
     const bool fz = normal_bit(), fx = normal_bit(), fy = normal_bit();
     normals.push_back(decode_normal(t, fz, fx, fy));
     return normals.back();
@@ -481,7 +483,7 @@ class MeshDecoder {
 
   struct VertexNormals {
     bool several = false;
-    std::vector<std::uint32_t> normals;
+    NormalList normals;
   };
   struct Corner {
     std::uint32_t point;
@@ -498,7 +500,7 @@ class MeshDecoder {
   std::vector<std::uint32_t> face_normals_;
   std::vector<Corner> corners_;
   std::vector<Gate> open_;
-  std::unordered_set<std::uint64_t> closed_;
+  KeySet closed_;
   std::size_t next_delta_ = 0, next_flag_ = 0, next_reference_ = 0;
   std::size_t next_normal_bit_ = 0, next_angle_ = 0;
 };
