@@ -102,7 +102,7 @@ std::optional<std::string> CommandLineDesktop::AskLine(const std::string& questi
   return line;
 }
 
-std::optional<std::string> CommandLineDesktop::ChooseSaveFile(
+std::optional<desktop::SaveFileAnswer> CommandLineDesktop::ChooseSaveFile(
     const desktop::SaveFileRequest& request) noexcept {
   try {
     ++record_.save_dialogs;
@@ -129,7 +129,9 @@ std::optional<std::string> CommandLineDesktop::ChooseSaveFile(
       return std::nullopt;
     }
     path = Absolute(*checked);
-    if ((request.flags & OFN_OVERWRITEPROMPT) != 0 && Exists(path) && !answers_.force) {
+    // A file there now is replaced only as chosen here; one that takes the name later is not.
+    const bool existing = Exists(path);
+    if ((request.flags & OFN_OVERWRITEPROMPT) != 0 && existing && !answers_.force) {
       bool confirmed = false;
       if (answers_.interactive) {
         auto answer = AskLine(path + " already exists. Do you want to replace it? [y/N] ");
@@ -147,7 +149,7 @@ std::optional<std::string> CommandLineDesktop::ChooseSaveFile(
     record_.chosen_path = path;
     record_.target_before = StatTarget(path);
     StageClock::Instance().Mark("save dialog answered");
-    return path;
+    return desktop::SaveFileAnswer{path, existing};
   } catch (...) {
     record_.save_cancelled = true;
     return std::nullopt;

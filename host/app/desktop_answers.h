@@ -42,7 +42,7 @@ class CommandLineDesktop : public desktop::Service {
  public:
   CommandLineDesktop(DesktopAnswers answers, std::FILE* in, std::FILE* out);
 
-  std::optional<std::string> ChooseSaveFile(
+  std::optional<desktop::SaveFileAnswer> ChooseSaveFile(
       const desktop::SaveFileRequest& request) noexcept override;
   std::optional<int> Choose(const std::string& title, const std::string& prompt,
                             const std::vector<std::string>& choices,

@@ -31,13 +31,28 @@ struct SaveFileRequest {
   unsigned long flags = 0;
 };
 
+struct SaveFileAnswer {
+  std::string path;
+  // The user agreed to replace the file of that name (OFN_OVERWRITEPROMPT, a file was there when
+  // the dialog asked). False when no file had the name: one that appears later was not chosen.
+  bool replace_confirmed = false;
+};
+
+// What the last save dialog of the process said about a path it returned.
+enum class Replacement {
+  kUnknown,       // the path is not the one the last save dialog returned (or none was shown)
+  kConfirmed,     // the user agreed to replace the file of that name
+  kNotConfirmed,  // no file had that name when it was chosen
+};
+
 class Service {
  public:
   virtual ~Service() = default;
 
   // The chosen path, or nullopt when the user cancelled. With OFN_OVERWRITEPROMPT in the flags,
-  // a path that names an existing file has already been confirmed for overwriting.
-  virtual std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) noexcept = 0;
+  // a path that names an existing file has already been confirmed for overwriting, and the
+  // answer says so.
+  virtual std::optional<SaveFileAnswer> ChooseSaveFile(const SaveFileRequest& request) noexcept = 0;
 
   // The index of the chosen entry of choices, or nullopt when the user cancelled.
   virtual std::optional<int> Choose(const std::string& title, const std::string& prompt,
@@ -59,6 +74,11 @@ DECLSPEC_IMPORT void SetService(Service* service) noexcept;
 // cancels: the save dialog and the choices are cancelled, messages go to standard error, and a
 // document cannot be opened (SE_ERR_NOASSOC).
 DECLSPEC_IMPORT Service* GetService() noexcept;
+
+// What the last save dialog (GetSaveFileNameA) decided about `path`, compared as the dialog
+// returned it: whether replacing a file of that name was confirmed. A writer asks this before
+// replacing, so that a file that took a chosen new name after the dialog closed is left alone.
+DECLSPEC_IMPORT Replacement ReplacementChosenFor(const char* path) noexcept;
 
 }  // namespace marlin::desktop
 

@@ -147,26 +147,5 @@ TEST_F(ExportNotes, AnUnsupportedTessellationIsNamed) {
   EXPECT_FALSE(fs::exists(output));
 }
 
-// A real CAD-published file whose highly compressed tessellations do not all decode yet: the
-// export stops, and the note says how many could not be decoded, where the first is and why.
-TEST_F(ExportNotes, HighlyCompressedTessellationsThatDoNotDecodeAreNamed) {
-  const fs::path pdf = dir_ / "wifi_bell.pdf";
-  WriteWholeFile(pdf, MakePdf({{Stream3D{ReadWholeFile(fs::path(MARLIN_FIXTURE_DIR) / "hct" /
-                                                       "wifi_bell_solidworks_hct__obj11.prc"),
-                                         "PRC", true}}}));
-  const fs::path output = dir_ / "out.vtk";
-  const MarlinRun run = Export(pdf, output);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unsupported tesselation type"});
-  EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
-                                    ": the model holds 9 highly compressed tessellations (PRC "
-                                    "type 173) that could not be decoded (the first is "
-                                    "tessellation 0 of file structure 2: triangle names one point "
-                                    "twice), which the exporter does not convert"),
-            1)
-      << run.err;
-  EXPECT_FALSE(fs::exists(output));
-}
-
 }  // namespace
 }  // namespace marlin::e2e

@@ -15,26 +15,44 @@
 namespace marlin::e2e {
 namespace {
 
-// The dynamic loader's own account of A3DLIB.dll being mapped and unmapped (LD_DEBUG=files).
-int LibraryLoads(const std::string& err) {
-  int count = 0;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);) {
-    count += line.find("calling init:") != std::string::npos &&
-             line.find("A3DLIB.dll") != std::string::npos;
+// How often one run of the program loads and releases the 3D library and the writer, as the
+// dynamic loader reports it to an audit module (LD_AUDIT, tests/e2e/load_audit): a load is the
+// library mapped into the process, a release its last reference gone and the library unmapped. The
+// record is kept beside the test's folder, so that the folder holds only what the program wrote.
+class ModuleLoads {
+ public:
+  explicit ModuleLoads(const fs::path& dir) : log_(dir.string() + ".module_loads") {
+    fs::remove(log_);
   }
-  return count;
-}
+  ~ModuleLoads() {
+    std::error_code ignored;
+    fs::remove(log_, ignored);
+  }
+  ModuleLoads(const ModuleLoads&) = delete;
+  ModuleLoads& operator=(const ModuleLoads&) = delete;
 
-int LibraryReleases(const std::string& err) {
-  int count = 0;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);) {
-    count += line.find("calling fini:") != std::string::npos &&
-             line.find("A3DLIB.dll") != std::string::npos;
+  // The environment of a run to be counted; each call starts a fresh count.
+  std::vector<std::string> Env() const {
+    fs::remove(log_);
+    return {std::string("LD_AUDIT=") + MARLIN_MODULE_LOAD_AUDIT,
+            "MARLIN_MODULE_LOAD_LOG=" + log_.string()};
   }
-  return count;
-}
+  // module: "A3DLIB.dll" or "ZRLib80.dll".
+  int Loads(const std::string& module) const { return Count("open " + module); }
+  int Releases(const std::string& module) const { return Count("close " + module); }
+
+ private:
+  int Count(const std::string& line) const {
+    std::istringstream lines(ReadWholeFile(log_));
+    int count = 0;
+    for (std::string l; std::getline(lines, l);) {
+      count += l == line;
+    }
+    return count;
+  }
+
+  fs::path log_;
+};
 
 // The ASStmRead results the host traced, in order ("1024 -> 624", ...).
 std::vector<std::string> StreamReads(const std::string& err) {
@@ -63,15 +81,16 @@ TEST_F(ExportEdgeCases, CancelledDialogsLoadNothingLeaveTheTargetAndShowNoAlert)
     const char* flag;
     int library_loads;  // cancelling the options comes after the conversion
   };
+  const ModuleLoads modules(dir_);
   for (const Case& c : {Case{"--cancel-save", 0}, Case{"--cancel-options", 1}}) {
     SCOPED_TRACE(c.flag);
     const fs::path target = OldTarget();
-    const MarlinRun run = Export(FixturePdf("m02_movie15_multi.pdf"), target, {"--force", c.flag},
-                                 {"LD_DEBUG=files"});
+    const MarlinRun run =
+        Export(FixturePdf("m02_movie15_multi.pdf"), target, {"--force", c.flag}, modules.Env());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.alerts.empty()) << run.err;
-    EXPECT_EQ(LibraryLoads(run.err), c.library_loads);
-    EXPECT_EQ(LibraryReleases(run.err), c.library_loads);
+    EXPECT_EQ(modules.Loads("A3DLIB.dll"), c.library_loads);
+    EXPECT_EQ(modules.Releases("A3DLIB.dll"), c.library_loads);
     EXPECT_EQ(ReadWholeFile(target), kOld);
     EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"out.vtk", "temp"}));
     EXPECT_TRUE(fs::is_empty(temp_));
@@ -255,16 +274,20 @@ TEST_F(ExportEdgeCases, AFailingWriteShowsItsReasonAndKeepsTheOldTarget) {
 
 TEST_F(ExportEdgeCases, TwoExportsInARowEachLoadAndReleaseTheLibrary) {
   const fs::path output = dir_ / "out.vtk";
+  const ModuleLoads modules(dir_);
   const MarlinRun run =
       RunMarlin(BuiltInstallation(),
                 {"--open", FixturePdf("m02_movie15_multi.pdf").string(), "-o", output.string(),
                  "--force", "--temp-dir", temp_.string(), "--trace", "pick",
                  "item:ADBE:Marlin_Export", "item:ADBE:Marlin_Export"},
-                {"LD_DEBUG=files"});
+                modules.Env());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.alerts.empty()) << run.err;
-  EXPECT_EQ(LibraryLoads(run.err), 2);
-  EXPECT_EQ(LibraryReleases(run.err), 2);
+  EXPECT_EQ(modules.Loads("A3DLIB.dll"), 2);
+  EXPECT_EQ(modules.Releases("A3DLIB.dll"), 2);
+  // The writer comes with the plug-in, which imports it: once for the whole run.
+  EXPECT_EQ(modules.Loads("ZRLib80.dll"), 1);
+  EXPECT_EQ(modules.Releases("ZRLib80.dll"), 1);
   EXPECT_EQ(CountLines(run.err, "trace: CosStreamOpenStm"), 8);
   std::vector<ExpectedMesh> meshes;
   for (const char* prc : {"g01_tetra_mesh.prc", "g03_sphere_mesh.prc", "g07_scene_multi.prc",

@@ -152,6 +152,45 @@ TEST_F(Interruption, ASignalInAnyStageLeavesNoTemporaryFileAndTheTargetAsItWas) 
   }
 }
 
+// The target's name was free when the save dialog answered; another program takes it while the
+// document is converted. With or without --force, that file is not this export's to replace.
+TEST_F(Interruption, AFileThatTakesANewTargetNameDuringTheConversionIsLeftAsItIs) {
+  const fs::path target = dir_ / "out.vtk";
+  fs::create_directories(dir_ / "logs");
+  const fs::path pdf = WriteLargePdf(dir_ / "logs" / "large.pdf");
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "without --force");
+    fs::remove(target);
+    std::vector<std::string> args{"export",        pdf.string(), "-o",
+                                  target.string(), "--temp-dir", temp_.string()};
+    if (force) {
+      args.push_back("--force");
+    }
+    BackgroundMarlin marlin(args, dir_ / "logs", "marlin");
+    ASSERT_TRUE(marlin.started());
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!fs::exists(temp_ / "MRVTemp.prc") && marlin.Running() &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(200us);
+    }
+    // Created only where no file is, so that an export that was quicker keeps its result.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      EXPECT_EQ(WEXITSTATUS(marlin.Wait()), 0) << marlin.err();
+      continue;
+    }
+    const std::string other = "another program's file";
+    ASSERT_EQ(::write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+    ::close(fd);
+    const int status = marlin.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << marlin.err();
+    EXPECT_NE(marlin.err().find("a file of that name appeared"), std::string::npos) << marlin.err();
+    EXPECT_EQ(ReadWholeFile(target), other);
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"logs", "out.vtk", "temp"}));
+  }
+}
+
 // Another export holds the temporary PRC file of the shared directory (as `_fsopen` with a
 // sharing mode does, through the same advisory lock): this one fails instead of reading it.
 TEST_F(Interruption, AnExportNeverConvertsTheTemporaryFileAnotherExportHolds) {

@@ -163,12 +163,20 @@ desktop::SaveFileRequest VtkSaveRequest() {
   return request;
 }
 
+// The save dialog's answer as "path" or "path (replace confirmed)"; "cancelled" for none.
+std::string Answer(const std::optional<desktop::SaveFileAnswer>& answer) {
+  if (!answer) {
+    return "cancelled";
+  }
+  return answer->path + (answer->replace_confirmed ? " (replace confirmed)" : "");
+}
+
 TEST(DesktopAnswers, SaveDialogAppendsTheDefaultExtension) {
   const fs::path dir = FreshDir("save_ext");
   DesktopAnswers answers;
   answers.save_path = (dir / "model").string();
   CommandLineDesktop desktop(answers, nullptr, stdout);
-  EXPECT_EQ(desktop.ChooseSaveFile(VtkSaveRequest()), (dir / "model.vtk").string());
+  EXPECT_EQ(Answer(desktop.ChooseSaveFile(VtkSaveRequest())), (dir / "model.vtk").string());
   EXPECT_EQ(WithDefaultExtension("a.b/model", "vtk"), "a.b/model.vtk");
   EXPECT_EQ(WithDefaultExtension("model.txt", "vtk"), "model.txt");
 }
@@ -179,17 +187,24 @@ TEST(DesktopAnswers, ExistingTargetOnlyWithForce) {
   DesktopAnswers answers;
   answers.save_path = (dir / "out.vtk").string();
   CommandLineDesktop refusing(answers, nullptr, stdout);
-  EXPECT_EQ(refusing.ChooseSaveFile(VtkSaveRequest()), std::nullopt);
+  EXPECT_EQ(Answer(refusing.ChooseSaveFile(VtkSaveRequest())), "cancelled");
   EXPECT_TRUE(refusing.record().refused_existing);
   answers.force = true;
   CommandLineDesktop forcing(answers, nullptr, stdout);
-  EXPECT_EQ(forcing.ChooseSaveFile(VtkSaveRequest()), (dir / "out.vtk").string());
+  EXPECT_EQ(Answer(forcing.ChooseSaveFile(VtkSaveRequest())),
+            (dir / "out.vtk").string() + " (replace confirmed)");
   // Without the overwrite prompt flag the dialog does not ask.
   answers.force = false;
   CommandLineDesktop plain(answers, nullptr, stdout);
   desktop::SaveFileRequest request = VtkSaveRequest();
   request.flags = 0;
-  EXPECT_EQ(plain.ChooseSaveFile(request), (dir / "out.vtk").string());
+  EXPECT_EQ(Answer(plain.ChooseSaveFile(request)),
+            (dir / "out.vtk").string() + " (replace confirmed)");
+  // With --force a name no file has is a new name: nothing there was confirmed for replacing.
+  answers.force = true;
+  answers.save_path = (dir / "new.vtk").string();
+  CommandLineDesktop forcing_new(answers, nullptr, stdout);
+  EXPECT_EQ(Answer(forcing_new.ChooseSaveFile(VtkSaveRequest())), (dir / "new.vtk").string());
 }
 
 TEST(DesktopAnswers, CancelFlagsCancel) {
@@ -197,7 +212,7 @@ TEST(DesktopAnswers, CancelFlagsCancel) {
   answers.cancel_save = true;
   answers.cancel_options = true;
   CommandLineDesktop desktop(answers, nullptr, stdout);
-  EXPECT_EQ(desktop.ChooseSaveFile(VtkSaveRequest()), std::nullopt);
+  EXPECT_EQ(Answer(desktop.ChooseSaveFile(VtkSaveRequest())), "cancelled");
   EXPECT_EQ(desktop.Choose("VTK Output Options", "Format", {"ASCII", "BINARY"}, 1), std::nullopt);
   EXPECT_TRUE(desktop.record().save_cancelled);
   EXPECT_TRUE(desktop.record().options_cancelled);

@@ -20,9 +20,18 @@ namespace zrlib {
 // started is never replaced: if a file of that name appears meanwhile, it is left as it is and
 // the writing fails.
 //
+// `existing` says whether a file there when the writing starts may be replaced: kKeep when the
+// name was chosen while no file had it, so that one there now appeared since (the writing then
+// fails before it begins, and the file is left as it is).
+//
 // Succeeds once `target` holds the new content; otherwise says why not in plain words
 // ("No space left on device"), and the temporary file is gone.
-marlin::Expected<void> ReplaceFile(const std::string& target,
+enum class ExistingFile { kReplace, kKeep };
+marlin::Expected<void> ReplaceFile(const std::string& target, ExistingFile existing,
                                    const std::function<bool(vtk::ByteSink&)>& write);
+
+// The reason given when a file took the target's name after it was chosen.
+inline constexpr const char* kAppearedAfterChoosing =
+    "a file of that name appeared after it was chosen; it was left as it was";
 
 }  // namespace zrlib

@@ -154,7 +154,7 @@ void SyncDirectory(const fs::path& dir) {
 
 }  // namespace
 
-marlin::Expected<void> ReplaceFile(const std::string& target_name,
+marlin::Expected<void> ReplaceFile(const std::string& target_name, ExistingFile existing_file,
                                    const std::function<bool(vtk::ByteSink&)>& write) {
   if (target_name.empty()) {
     return marlin::Error{"no file name given"};
@@ -172,6 +172,9 @@ marlin::Expected<void> ReplaceFile(const std::string& target_name,
     return marlin::Error{Reason(errno)};
   }
   if (exists) {
+    if (existing_file == ExistingFile::kKeep) {
+      return marlin::Error{kAppearedAfterChoosing};
+    }
     if (S_ISDIR(existing.st_mode)) {
       return marlin::Error{Reason(EISDIR)};
     }

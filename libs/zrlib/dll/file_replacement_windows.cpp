@@ -114,7 +114,7 @@ std::size_t FileNameStart(const std::string& path) {
 
 }  // namespace
 
-marlin::Expected<void> ReplaceFile(const std::string& target,
+marlin::Expected<void> ReplaceFile(const std::string& target, ExistingFile existing_file,
                                    const std::function<bool(vtk::ByteSink&)>& write) {
   if (target.empty()) {
     return marlin::Error{"no file name given"};
@@ -133,6 +133,9 @@ marlin::Expected<void> ReplaceFile(const std::string& target,
       return marlin::Error{SystemMessage(error)};
     }
   } else {
+    if (existing_file == ExistingFile::kKeep) {
+      return marlin::Error{kAppearedAfterChoosing};
+    }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return marlin::Error{"it is a directory"};
     }

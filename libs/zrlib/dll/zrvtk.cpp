@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "chosen_target.h"
 #include "file_replacement.h"
 #include "library_error.h"
 #include "output_options.h"
@@ -60,9 +61,9 @@ int WriteMeshes(const ON_ClassArray<ON_Mesh>& meshes, const std::string& path, i
   }
   const zrlib::vtk::PolyDataPlan& plan = *checked;
   const zrlib::vtk::Encoding encoding = zrlib::EncodingOf(option);
-  const auto written = zrlib::ReplaceFile(path, [&](zrlib::vtk::ByteSink& sink) {
-    return zrlib::vtk::WritePolyData(plan, encoding, sink);
-  });
+  const auto written = zrlib::ReplaceFile(
+      path, zrlib::ExistingFileRuleFor(path),
+      [&](zrlib::vtk::ByteSink& sink) { return zrlib::vtk::WritePolyData(plan, encoding, sink); });
   if (!written) {
     zrlib::SetLibraryError(UnableToWrite(path, written.error().reason));
     return 0;

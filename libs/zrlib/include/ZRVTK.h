@@ -46,7 +46,10 @@ class ZRLIB_API ZRVTK {
   static int GetMarlinOptions(int& option, const HWND* parent);
 
   // Writes the meshes to `path`, replacing any file there only once the new one is complete:
-  // on failure the old file is left as it was and no partial file remains. Nothing is
+  // on failure the old file is left as it was and no partial file remains. A file that took
+  // the name after the save dialog chose it as a new name, or while the writing went on, is
+  // never replaced ("a file of that name appeared ..."); off Windows the platform layer tells
+  // which names the dialog chose new. Nothing is
   // written when a face names a vertex its mesh does not have, a coordinate is not a finite
   // number, or the counts exceed the format's 32-bit fields. Non-zero: written. 0: failure,
   // GetError tells why ("Unable to write /data/out.vtk: No space left on device").

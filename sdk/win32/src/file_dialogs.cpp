@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,37 @@
 namespace {
 
 thread_local DWORD dialog_error = 0;
+
+// The last save dialog's decision, for the writer that acts on the path it returned.
+struct SaveDecision {
+  std::mutex mutex;
+  bool known = false;
+  std::string path;
+  bool replace_confirmed = false;
+};
+
+SaveDecision& LastSaveDecision() {
+  static SaveDecision decision;
+  return decision;
+}
+
+void ForgetSaveDecision() noexcept {
+  SaveDecision& decision = LastSaveDecision();
+  const std::lock_guard lock(decision.mutex);
+  decision.known = false;
+}
+
+void RememberSaveDecision(const std::string& path, bool replace_confirmed) noexcept {
+  SaveDecision& decision = LastSaveDecision();
+  const std::lock_guard lock(decision.mutex);
+  try {
+    decision.path = path;
+    decision.replace_confirmed = replace_confirmed;
+    decision.known = true;
+  } catch (...) {
+    decision.known = false;
+  }
+}
 
 // "Name\0*.x\0Other\0*.y\0\0" back to MFC's bar-separated "Name|*.x|Other|*.y||".
 std::string BarSeparatedFilter(LPCSTR filter) {
@@ -51,6 +83,7 @@ extern "C" {
 
 BOOL APIENTRY GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
   dialog_error = 0;
+  ForgetSaveDecision();
   if (lpofn == nullptr) {
     return FALSE;
   }
@@ -66,14 +99,17 @@ BOOL APIENTRY GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
   request.flags = lpofn->Flags;
 
   auto chosen = service->ChooseSaveFile(request);
-  if (!chosen || chosen->empty()) {
+  if (!chosen || chosen->path.empty()) {
     return FALSE;
   }
-  std::string path = std::move(*chosen);
-  // The dialog appends the default extension to a name typed without one.
+  std::string path = std::move(chosen->path);
+  bool replace_confirmed = chosen->replace_confirmed;
+  // The dialog appends the default extension to a name typed without one; a confirmation
+  // given for the name without it is not one for the new name.
   const std::size_t name_offset = path.size() - marlin::win32::FileNamePart(path).size();
   if (!request.default_ext.empty() && path.find('.', name_offset) == std::string::npos) {
     path += '.' + request.default_ext;
+    replace_confirmed = false;
   }
   if (path.size() > 0xFFFF || !CopyOut(path, lpofn->lpstrFile, lpofn->nMaxFile)) {
     dialog_error = FNERR_BUFFERTOOSMALL;
@@ -87,6 +123,7 @@ BOOL APIENTRY GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
     CopyOut(std::string_view(path).substr(name_offset), lpofn->lpstrFileTitle,
             lpofn->nMaxFileTitle);
   }
+  RememberSaveDecision(path, replace_confirmed);
   return TRUE;
 }
 
@@ -100,3 +137,16 @@ DWORD APIENTRY CommDlgExtendedError(void) {
 }
 
 }  // extern "C"
+
+namespace marlin::desktop {
+
+Replacement ReplacementChosenFor(const char* path) noexcept {
+  SaveDecision& decision = LastSaveDecision();
+  const std::lock_guard lock(decision.mutex);
+  if (path == nullptr || !decision.known || decision.path != path) {
+    return Replacement::kUnknown;
+  }
+  return decision.replace_confirmed ? Replacement::kConfirmed : Replacement::kNotConfirmed;
+}
+
+}  // namespace marlin::desktop

@@ -1,5 +1,5 @@
-// A real file whose every tessellation is highly compressed (173): each one is read in step and
-// states the counts an independent reader found; damaged copies of its tessellation sections
+// A real file whose every tessellation is highly compressed (173): each one is decoded and
+// matches the figures an independent reader found; damaged copies of its tessellation sections
 // fail with a reason, never a crash.
 #include <gtest/gtest.h>
 
@@ -100,12 +100,11 @@ void expect_mesh(const prc::Tess3D& mesh, const Expected& e, const std::string& 
   EXPECT_EQ(set->normals.size(), set->points.size()) << where;
 }
 
-TEST(CompressedFixture, EveryTessellationIsReadInStepAndDecodedOnesMatchTheTable) {
+TEST(CompressedFixture, EveryTessellationIsDecodedAndMatchesTheTable) {
   const auto file = prc::read_file(std::filesystem::path(kPrc));
   ASSERT_TRUE(file.ok()) << file.error().reason;
   const std::vector<Expected> rows = expected_rows();
   ASSERT_EQ(rows.size(), 157u);
-  std::size_t decoded = 0;
   for (const Expected& e : rows) {
     ASSERT_LT(e.file_structure, file->file_structures.size());
     const auto& tessellations = file->file_structures[e.file_structure].tessellations;
@@ -114,22 +113,11 @@ TEST(CompressedFixture, EveryTessellationIsReadInStepAndDecodedOnesMatchTheTable
     ASSERT_EQ(t.type, prc::type::kTess3DCompressed);
     const std::string where =
         "file structure " + std::to_string(e.file_structure) + ", #" + std::to_string(e.index);
-    if (const auto* mesh = std::get_if<prc::Tess3D>(&t.data)) {
-      expect_mesh(*mesh, e, where);
-      ++decoded;
-      continue;
-    }
-    // Not rebuilt: the stream was still read in step and states the table's counts.
-    const auto& c = std::get<prc::Tess3DCompressed>(t.data);
-    EXPECT_FALSE(c.not_decoded.empty()) << where;
-    EXPECT_EQ(c.point_count, e.points) << where;
-    EXPECT_EQ(c.triangle_count, e.triangles) << where;
-    EXPECT_EQ(c.face_count, e.faces) << where;
-    EXPECT_NEAR(c.tolerance, e.tolerance, e.tolerance * 1e-6) << where;
-    EXPECT_EQ(c.is_textured, e.textured) << where;
+    const auto* mesh = std::get_if<prc::Tess3D>(&t.data);
+    ASSERT_NE(mesh, nullptr) << where << ": "
+                             << std::get<prc::Tess3DCompressed>(t.data).not_decoded;
+    expect_mesh(*mesh, e, where);
   }
-  // What the decoder rebuilds today; it may only grow.
-  EXPECT_GE(decoded, 148u);
   std::size_t total = 0;
   for (const auto& fs : file->file_structures) {
     total += fs.tessellations.size();

@@ -54,24 +54,50 @@ bool WriteText(zrlib::vtk::ByteSink& sink, const std::string& text) {
 
 TEST_F(FileReplacementTest, ANewTargetIsWrittenAndAnExistingOneReplaced) {
   ASSERT_TRUE(marlin::testing::Succeeded(
-      zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "one"); })));
+      zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kReplace,
+                         [](auto& sink) { return WriteText(sink, "one"); })));
   EXPECT_EQ(Contents(target_), "one");
   ASSERT_TRUE(marlin::testing::Succeeded(
-      zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "two"); })));
+      zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kReplace,
+                         [](auto& sink) { return WriteText(sink, "two"); })));
   EXPECT_EQ(Contents(target_), "two");
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
 }
 
 TEST_F(FileReplacementTest, AFileThatAppearsWhileWritingANewTargetIsNeverReplaced) {
-  const auto failure = zrlib::ReplaceFile(target_.string(), [&](zrlib::vtk::ByteSink& sink) {
-    std::ofstream(target_) << "another export's";
-    return WriteText(sink, "ours");
-  });
+  const auto failure = zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kReplace,
+                                          [&](zrlib::vtk::ByteSink& sink) {
+                                            std::ofstream(target_) << "another export's";
+                                            return WriteText(sink, "ours");
+                                          });
   ASSERT_FALSE(failure.ok());
   EXPECT_EQ(failure.error().reason,
             "a file of that name appeared while it was being written; it was left as it was");
   EXPECT_EQ(Contents(target_), "another export's");
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
+}
+
+// The name was chosen while no file had it: the file now there is someone else's, and the
+// writing does not even begin.
+TEST_F(FileReplacementTest, AFileThatAppearedAfterANewNameWasChosenIsNeverReplaced) {
+  std::ofstream(target_) << "another export's";
+  bool wrote = false;
+  const auto failure =
+      zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kKeep, [&](auto& sink) {
+        wrote = true;
+        return WriteText(sink, "ours");
+      });
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(failure.error().reason, zrlib::kAppearedAfterChoosing);
+  EXPECT_FALSE(wrote);
+  EXPECT_EQ(Contents(target_), "another export's");
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
+
+  fs::remove(target_);
+  ASSERT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kKeep,
+                         [](auto& sink) { return WriteText(sink, "new"); })));
+  EXPECT_EQ(Contents(target_), "new");
 }
 
 TEST_F(FileReplacementTest, ASignalWhileWritingLeavesNoTemporaryFileAndTheTargetAsItWas) {
@@ -82,11 +108,12 @@ TEST_F(FileReplacementTest, ASignalWhileWritingLeavesNoTemporaryFileAndTheTarget
     ASSERT_GE(child, 0);
     if (child == 0) {
       // The signal ends the child before the writing can succeed or fail.
-      static_cast<void>(zrlib::ReplaceFile(target_.string(), [&](zrlib::vtk::ByteSink& sink) {
-        static_cast<void>(WriteText(sink, "half of it"));
-        ::raise(signal_number);
-        return WriteText(sink, "the rest");
-      }));
+      static_cast<void>(zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kReplace,
+                                           [&](zrlib::vtk::ByteSink& sink) {
+                                             static_cast<void>(WriteText(sink, "half of it"));
+                                             ::raise(signal_number);
+                                             return WriteText(sink, "the rest");
+                                           }));
       ::_exit(3);
     }
     int status = 0;
@@ -102,7 +129,8 @@ TEST_F(FileReplacementTest, AfterWritingTheSignalsAreHandledAsBefore) {
   struct sigaction before {};
   ::sigaction(SIGTERM, nullptr, &before);
   ASSERT_TRUE(marlin::testing::Succeeded(
-      zrlib::ReplaceFile(target_.string(), [](auto& sink) { return WriteText(sink, "x"); })));
+      zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kReplace,
+                         [](auto& sink) { return WriteText(sink, "x"); })));
   struct sigaction after {};
   ::sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);

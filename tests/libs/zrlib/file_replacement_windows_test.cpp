@@ -68,11 +68,14 @@ auto Writing(std::string text) {
 
 TEST_F(FileReplacementTest, NewAndExistingTargetsGetTheWholeContentAndNothingBeside) {
   const std::string target = PathOf("out.vtk");
-  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing("first"))));
+  EXPECT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target, zrlib::ExistingFile::kReplace, Writing("first"))));
   EXPECT_EQ(Get(target), "first");
-  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing("second, longer"))));
+  EXPECT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target, zrlib::ExistingFile::kReplace, Writing("second, longer"))));
   EXPECT_EQ(Get(target), "second, longer");
-  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing(""))));
+  EXPECT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target, zrlib::ExistingFile::kReplace, Writing(""))));
   EXPECT_EQ(Get(target), "");
   EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
 }
@@ -84,18 +87,20 @@ TEST_F(FileReplacementTest, ForwardSlashesNameTheSameFile) {
       c = '/';
     }
   }
-  EXPECT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(target, Writing("content"))));
+  EXPECT_TRUE(marlin::testing::Succeeded(
+      zrlib::ReplaceFile(target, zrlib::ExistingFile::kReplace, Writing("content"))));
   EXPECT_EQ(Get(PathOf("out.vtk")), "content");
 }
 
 TEST_F(FileReplacementTest, AFailedWriteLeavesTheOldTargetAndNoTemporaryFile) {
   const std::string target = PathOf("out.vtk");
   Put(target, "old content");
-  const auto failure = zrlib::ReplaceFile(target, [](zrlib::vtk::ByteSink& sink) {
-    const std::string part = "half of the new";
-    sink.Write(std::span<const char>(part.data(), part.size()));
-    return false;
-  });
+  const auto failure =
+      zrlib::ReplaceFile(target, zrlib::ExistingFile::kReplace, [](zrlib::vtk::ByteSink& sink) {
+        const std::string part = "half of the new";
+        sink.Write(std::span<const char>(part.data(), part.size()));
+        return false;
+      });
   ASSERT_FALSE(failure.ok());
   EXPECT_FALSE(failure.error().reason.empty());
   EXPECT_EQ(Get(target), "old content");
@@ -104,12 +109,23 @@ TEST_F(FileReplacementTest, AFailedWriteLeavesTheOldTargetAndNoTemporaryFile) {
 
 TEST_F(FileReplacementTest, AFileThatAppearsWhileWritingIsLeftAsItIs) {
   const std::string target = PathOf("out.vtk");
-  const auto failure = zrlib::ReplaceFile(target, [&](zrlib::vtk::ByteSink& sink) {
-    Put(target, "someone else's");
-    const std::string text = "new";
-    return sink.Write(std::span<const char>(text.data(), text.size()));
-  });
+  const auto failure =
+      zrlib::ReplaceFile(target, zrlib::ExistingFile::kReplace, [&](zrlib::vtk::ByteSink& sink) {
+        Put(target, "someone else's");
+        const std::string text = "new";
+        return sink.Write(std::span<const char>(text.data(), text.size()));
+      });
   ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(Get(target), "someone else's");
+  EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
+}
+
+TEST_F(FileReplacementTest, AFileThatAppearedAfterANewNameWasChosenIsLeftAsItIs) {
+  const std::string target = PathOf("out.vtk");
+  Put(target, "someone else's");
+  const auto failure = zrlib::ReplaceFile(target, zrlib::ExistingFile::kKeep, Writing("new"));
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(failure.error().reason, zrlib::kAppearedAfterChoosing);
   EXPECT_EQ(Get(target), "someone else's");
   EXPECT_EQ(Entries(), std::set<std::string>{"out.vtk"});
 }
@@ -133,7 +149,8 @@ TEST_F(FileReplacementTest, RefusedTargetsStayAsTheyWere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto failure = zrlib::ReplaceFile(c.target, Writing("new"));
+    const auto failure =
+        zrlib::ReplaceFile(c.target, zrlib::ExistingFile::kReplace, Writing("new"));
     ASSERT_FALSE(failure.ok());
     EXPECT_FALSE(failure.error().reason.empty());
   }

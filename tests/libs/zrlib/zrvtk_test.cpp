@@ -1,5 +1,6 @@
 // ZRLib80.dll through its exported class, as the plug-in calls it.
 #include <ZRVTK.h>
+#include <afxdlgs.h>
 #include <gtest/gtest.h>
 #include <marlin_desktop.h>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,7 +33,7 @@ class ScriptedDesktop final : public marlin::desktop::Service {
  public:
   explicit ScriptedDesktop(std::optional<int> answer) : answer_(answer) {}
 
-  std::optional<std::string> ChooseSaveFile(
+  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
       const marlin::desktop::SaveFileRequest&) noexcept override {
     return std::nullopt;
   }
@@ -249,6 +251,82 @@ TEST_F(ZRVTKWrite, ReplacesTheTargetKeepingItsPermissions) {
   EXPECT_EQ(fs::status(target).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Names(dir_), std::set<std::string>{"out.vtk"});
+}
+
+// A save dialog that answers with `path`, confirming the replacement of a file there, and
+// then lets `meanwhile` happen before the writer starts.
+class SaveDialogThen final : public marlin::desktop::Service {
+ public:
+  SaveDialogThen(fs::path path, std::function<void()> meanwhile)
+      : path_(std::move(path)), meanwhile_(std::move(meanwhile)) {}
+
+  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
+      const marlin::desktop::SaveFileRequest&) noexcept override {
+    return marlin::desktop::SaveFileAnswer{path_.string(), fs::exists(path_)};
+  }
+  std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
+                            int) noexcept override {
+    return std::nullopt;
+  }
+  void ShowMessage(const std::string&, const std::string&) noexcept override {}
+  int OpenDocument(const std::string&) noexcept override { return 31; }
+
+  // Shows the dialog as the export command does; the path it chose, once `meanwhile` ran.
+  CString Show() {
+    CFileDialog dialog(FALSE, "vtk", "Export.vtk", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Visualization Toolkit VTK Files (*.vtk)|*.vtk||");
+    if (dialog.DoModal() != IDOK) {
+      return CString();
+    }
+    meanwhile_();
+    return dialog.GetPathName();
+  }
+
+ private:
+  fs::path path_;
+  std::function<void()> meanwhile_;
+};
+
+// Between the save dialog and the writing the conversion runs for a while: a file that takes
+// a name the dialog chose as new is someone else's and stays; one confirmed is replaced.
+TEST_F(ZRVTKWrite, ReplacesOnlyAFileTheSaveDialogConfirmed) {
+  const fs::path target = dir_ / "out.vtk";
+  struct Case {
+    const char* name;
+    bool there_when_chosen;
+    bool appears_after;
+    int result;
+    const char* content_prefix;
+  };
+  const Case cases[] = {
+      {"new name, nothing appears", false, false, 1, "# vtk DataFile"},
+      {"new name, a file appears", false, true, 0, "someone else's"},
+      {"confirmed, the file stays", true, false, 1, "# vtk DataFile"},
+      {"confirmed, the file is rewritten meanwhile", true, true, 1, "# vtk DataFile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(target);
+    if (c.there_when_chosen) {
+      PutFile(target, "old content");
+    }
+    SaveDialogThen dialog(target, [&] {
+      if (c.appears_after) {
+        PutFile(target, "someone else's");
+      }
+    });
+    InstalledDesktop installed(&dialog);
+    const CString chosen = dialog.Show();
+    ASSERT_STREQ(chosen, target.c_str());
+    EXPECT_EQ(ZRVTK::MeshToVTK(TwoTetrahedra(), chosen, 1, 0), c.result);
+    EXPECT_EQ(ReadWhole(target).rfind(c.content_prefix, 0), 0u);
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(ZRVTK::GetError()),
+                "Unable to write " + target.string() +
+                    ": a file of that name appeared after it was chosen; it was left as it was");
+    }
+    EXPECT_EQ(Names(dir_), std::set<std::string>{"out.vtk"});
+  }
 }
 
 TEST_F(ZRVTKWrite, WritesThroughASymbolicLink) {

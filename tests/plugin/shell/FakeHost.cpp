@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace marlin::test {
 
@@ -65,10 +66,10 @@ void FakeGetVersion(AVTVersionNumPart* majorP, AVTVersionNumPart* minorP) {
   *minorP = FakeHost::Current().minor;
 }
 
-// The host in miniature never has a document open.
 AVDoc FakeGetActiveDoc() {
-  ++FakeHost::Current().activeDocRequests;
-  return nullptr;
+  FakeHost& host = FakeHost::Current();
+  ++host.activeDocRequests;
+  return reinterpret_cast<AVDoc>(host.document);
 }
 
 AVMenubar FakeGetMenubar() {
@@ -186,6 +187,205 @@ void FakeButtonSetHelpText(AVToolButton button, const char* text) {
   As<FakeButton>(button)->helpText = text;
 }
 
+// --- Core: exception frames and error texts ---
+void FakePushExceptionFrame(ASExceptionFrame* frame) {
+  FakeHost::Current().frames.push_back(frame);
+}
+
+void FakePopExceptionFrame() {
+  FakeHost& host = FakeHost::Current();
+  if (!host.frames.empty()) {
+    host.frames.pop_back();
+  }
+}
+
+char* FakeGetErrorString(ASErrorCode error, char* buffer, ASInt32 size) {
+  const std::string text = FakeHost::ErrorText(error);
+  if (buffer != nullptr && size > 0) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return buffer;
+}
+
+// --- the open document: PDModel, Cos and the streams of AcroSupport ---
+// Cos objects of the document: an annotation's dictionary (page and index), a stream (its
+// place in the document's list, from 1), a name (its atom) and a 3D reference dictionary.
+enum CosKind : ASUns32 { kAnnotationObject = 1, kStreamObject, kNameObject, kDictionaryObject };
+
+FakeDocument& Document() {
+  FakeHost& host = FakeHost::Current();
+  if (host.document == nullptr) {
+    throw std::logic_error("the plug-in reached for a document the host never opened");
+  }
+  return *host.document;
+}
+
+struct OpenedStream {
+  const FakeStream* stream;
+  std::size_t position = 0;
+};
+std::vector<std::unique_ptr<OpenedStream>> openedStreams;
+
+PDDoc FakeDocGetPDDoc(AVDoc document) {
+  return reinterpret_cast<PDDoc>(document);
+}
+
+ASInt32 FakeDocGetNumPages(PDDoc) {
+  return static_cast<ASInt32>(Document().pages.size());
+}
+
+PDPage FakeDocAcquirePage(PDDoc, ASInt32 page) {
+  FakeDocument& document = Document();
+  if (page < 0 || static_cast<std::size_t>(page) >= document.pages.size()) {
+    FakeHost::Current().Raise(genErrBadParm);
+    return nullptr;
+  }
+  document.acquiredPages.push_back(page);
+  return reinterpret_cast<PDPage>(&document.pages[static_cast<std::size_t>(page)]);
+}
+
+void FakePageRelease(PDPage) {
+  ++Document().releasedPages;
+}
+
+std::vector<FakeAnnotation>& PageOf(PDPage page) {
+  return *reinterpret_cast<std::vector<FakeAnnotation>*>(page);
+}
+
+ASInt32 FakePageGetNumAnnots(PDPage page) {
+  return static_cast<ASInt32>(PageOf(page).size());
+}
+
+PDAnnot FakePageGetAnnot(PDPage page, ASInt32 index) {
+  return reinterpret_cast<PDAnnot>(&PageOf(page).at(static_cast<std::size_t>(index)));
+}
+
+const FakeAnnotation& AnnotationOf(PDAnnot annotation) {
+  return *reinterpret_cast<const FakeAnnotation*>(annotation);
+}
+
+ASBool FakeAnnotIsValid(PDAnnot annotation) {
+  return annotation != nullptr && AnnotationOf(annotation).valid;
+}
+
+ASAtom FakeAnnotGetSubtype(PDAnnot annotation) {
+  return FakeHost::Current().Atom(AnnotationOf(annotation).subtype.c_str());
+}
+
+CosObj FakeAnnotGetCosObj(PDAnnot annotation) {
+  const FakeDocument& document = Document();
+  for (std::size_t p = 0; p < document.pages.size(); ++p) {
+    for (std::size_t i = 0; i < document.pages[p].size(); ++i) {
+      if (&document.pages[p][i] == &AnnotationOf(annotation)) {
+        return CosObj{kAnnotationObject, static_cast<ASUns32>(p << 16 | i)};
+      }
+    }
+  }
+  FakeHost::Current().Raise(pdErrBadAnnotation);
+  return CosObj{0, 0};
+}
+
+const FakeStream* StreamOf(CosObj object) {
+  const FakeDocument& document = Document();
+  if (object.a != kStreamObject || object.b == 0 || object.b > document.streams.size()) {
+    return nullptr;
+  }
+  return document.streams[object.b - 1].get();
+}
+
+CosType FakeObjGetType(CosObj object) {
+  switch (object.a) {
+    case kAnnotationObject:
+    case kDictionaryObject:
+      return CosDict;
+    case kStreamObject:
+      return CosStream;
+    case kNameObject:
+      return CosName;
+    default:
+      return CosNull;
+  }
+}
+
+ASAtom FakeNameValue(CosObj object) {
+  if (object.a != kNameObject) {
+    FakeHost::Current().Raise(cosErrExpectedName);
+    return ASAtomNull;
+  }
+  return static_cast<ASAtom>(object.b);
+}
+
+CosObj FakeDictGet(CosObj dictionary, ASAtom key) {
+  FakeHost& host = FakeHost::Current();
+  const std::string name = host.AtomName(key);
+  if (dictionary.a == kAnnotationObject && name == "3DD") {
+    const FakeAnnotation& annotation =
+        Document().pages.at(dictionary.b >> 16).at(dictionary.b & 0xFFFF);
+    if (annotation.threeDIsDictionary) {
+      return CosObj{kDictionaryObject, 0};
+    }
+    const auto& streams = Document().streams;
+    for (std::size_t s = 0; s < streams.size(); ++s) {
+      if (streams[s].get() == annotation.stream) {
+        return CosObj{kStreamObject, static_cast<ASUns32>(s + 1)};
+      }
+    }
+    return CosObj{0, 0};
+  }
+  if (const FakeStream* stream = StreamOf(dictionary); stream != nullptr && name == "Subtype") {
+    return CosObj{kNameObject, static_cast<ASUns32>(host.Atom(stream->subtype.c_str()))};
+  }
+  if (dictionary.a == kAnnotationObject || dictionary.a == kDictionaryObject ||
+      StreamOf(dictionary) != nullptr) {
+    return CosObj{0, 0};
+  }
+  host.Raise(cosErrExpectedDict);
+  return CosObj{0, 0};
+}
+
+ASStm FakeStreamOpenStm(CosObj object, CosStreamOpenMode) {
+  FakeHost& host = FakeHost::Current();
+  const FakeStream* stream = StreamOf(object);
+  if (stream == nullptr) {
+    host.Raise(cosErrExpectedStream);
+    return nullptr;
+  }
+  if (stream->openError) {
+    host.Raise(*stream->openError);
+    return nullptr;
+  }
+  Document().openedStreams.push_back(stream);
+  openedStreams.push_back(std::make_unique<OpenedStream>(OpenedStream{stream}));
+  return reinterpret_cast<ASStm>(openedStreams.back().get());
+}
+
+ASTCount FakeStmRead(char* buffer, ASTCount itemSize, ASTCount count, ASStm handle) {
+  auto* opened = reinterpret_cast<OpenedStream*>(handle);
+  const std::string& data = opened->stream->data;
+  std::size_t end = data.size();
+  if (opened->stream->readFailsAfter) {
+    end = std::min(end, *opened->stream->readFailsAfter);
+    if (opened->position >= end) {
+      FakeHost::Current().Raise(fileErrRead);
+      return 0;
+    }
+  }
+  const std::size_t wanted = static_cast<std::size_t>(itemSize) * static_cast<std::size_t>(count);
+  const std::size_t n = std::min(wanted, end - opened->position);
+  std::memcpy(buffer, data.data() + opened->position, n);
+  opened->position += n;
+  return static_cast<ASTCount>(n / static_cast<std::size_t>(itemSize));
+}
+
+void FakeStmClose(ASStm handle) {
+  ++Document().closedStreams;
+  std::erase_if(openedStreams, [&](const std::unique_ptr<OpenedStream>& s) {
+    return s.get() == reinterpret_cast<OpenedStream*>(handle);
+  });
+}
+
 template <typename Proc>
 HFTEntry Entry(Proc proc) {
   return reinterpret_cast<HFTEntry>(proc);
@@ -204,16 +404,40 @@ FakeHost::FakeHost() : extension_(reinterpret_cast<ExtensionID>(&tables_)) {
   core[ASAtomFromStringSEL] = Entry(FakeAtomFromString);
   core[ASCallbackCreateSEL] = Entry(FakeCallbackCreate);
   core[ASExtensionMgrGetHFTSEL] = Entry(FakeGetHFT);
+  core[ASPushExceptionFrameSEL] = Entry(FakePushExceptionFrame);
+  core[ASPopExceptionFrameSEL] = Entry(FakePopExceptionFrame);
+  core[ASGetErrorStringSEL] = Entry(FakeGetErrorString);
 
   auto& support = tables_["AcroSupport"];
   support.assign(AcroSupportNUMSELECTORS, nullptr);
   support[HFTGetVersionSEL] = Entry(FakeHFTGetVersion);
+  support[ASStmReadSEL] = Entry(FakeStmRead);
+  support[ASStmCloseSEL] = Entry(FakeStmClose);
+
+  auto& model = tables_["PDModel"];
+  model.assign(PDModelNUMSELECTORS, nullptr);
+  model[PDAnnotIsValidSEL] = Entry(FakeAnnotIsValid);
+  model[PDAnnotGetSubtypeSEL] = Entry(FakeAnnotGetSubtype);
+  model[PDAnnotGetCosObjSEL] = Entry(FakeAnnotGetCosObj);
+  model[PDDocGetNumPagesSEL] = Entry(FakeDocGetNumPages);
+  model[PDDocAcquirePageSEL] = Entry(FakeDocAcquirePage);
+  model[PDPageReleaseSEL] = Entry(FakePageRelease);
+  model[PDPageGetAnnotSEL] = Entry(FakePageGetAnnot);
+  model[PDPageGetNumAnnotsSEL] = Entry(FakePageGetNumAnnots);
+
+  auto& cos = tables_["Cos"];
+  cos.assign(CosNUMSELECTORS, nullptr);
+  cos[CosObjGetTypeSEL] = Entry(FakeObjGetType);
+  cos[CosNameValueSEL] = Entry(FakeNameValue);
+  cos[CosDictGetSEL] = Entry(FakeDictGet);
+  cos[CosStreamOpenStmSEL] = Entry(FakeStreamOpenStm);
 
   auto& view = tables_["AcroView"];
   view.assign(AcroViewNUMSELECTORS, nullptr);
   view[AVAlertNoteSEL] = Entry(FakeAlertNote);
   view[AVAppGetVersionSEL] = Entry(FakeGetVersion);
   view[AVAppGetActiveDocSEL] = Entry(FakeGetActiveDoc);
+  view[AVDocGetPDDocSEL] = Entry(FakeDocGetPDDoc);
   view[AVAppGetMenubarSEL] = Entry(FakeGetMenubar);
   view[AVAppGetToolBarSEL] = Entry(FakeGetToolBar);
   view[AVMenubarAcquireMenuByNameSEL] = Entry(FakeAcquireMenuByName);
@@ -244,7 +468,20 @@ FakeHost::FakeHost() : extension_(reinterpret_cast<ExtensionID>(&tables_)) {
 }
 
 FakeHost::~FakeHost() {
+  openedStreams.clear();
   current = nullptr;
+}
+
+void FakeHost::Raise(ASErrorCode code) {
+  if (frames.empty()) {
+    unhandledErrors.push_back(code);
+    return;
+  }
+  frames.back()->errorCode = code;
+}
+
+std::string FakeHost::ErrorText(ASErrorCode code) {
+  return "Fake error " + std::to_string(code);
 }
 
 FakeHost& FakeHost::Current() {

@@ -1,7 +1,8 @@
-// A host in miniature for the shell's tests: it serves the Core, AcroSupport and AcroView
+// A host in miniature for the plug-in's tests: it serves the Core, AcroSupport and AcroView
 // tables (and empty tables under the other names) at versions each test chooses, and records
 // what the plug-in asked for and built: tables requested, callbacks, menus, items, the tool
-// bar and the alerts.
+// bar and the alerts. A test may open one document (FakeDocument), which the PDModel and Cos
+// tables then serve; errors go to the plug-in's innermost exception frame, as the host's do.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +15,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "FakeDocument.h"
 
 namespace marlin::test {
 
@@ -97,7 +100,17 @@ class FakeHost {
   // --- what the plug-in did ---
   std::vector<std::pair<std::string, ASVersion>> requests;  // ASExtensionMgrGetHFT calls
   std::vector<std::string> alerts;
-  int activeDocRequests = 0;  // AVAppGetActiveDoc calls (there is never a document)
+  int activeDocRequests = 0;  // AVAppGetActiveDoc calls
+  // The open document (none unless a test opens one).
+  FakeDocument* document = nullptr;
+  // The exception frames the plug-in pushed, innermost last.
+  std::vector<ASExceptionFrame*> frames;
+  // Errors raised while no frame was pushed, which the host reports itself.
+  std::vector<ASErrorCode> unhandledErrors;
+  // Fails the running entry point as the host does: the code goes to the innermost frame.
+  void Raise(ASErrorCode code);
+  // The host's text for an error code ("Fake error 51").
+  static std::string ErrorText(ASErrorCode code);
   int callbacksCreated = 0;
   std::vector<ExtensionID> callbackOwners;
   ASInt32 answeredHandshake = 0;

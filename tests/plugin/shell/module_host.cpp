@@ -24,7 +24,7 @@ using marlin::test::FakeItem;
 
 class RecordingDesktop : public marlin::desktop::Service {
  public:
-  std::optional<std::string> ChooseSaveFile(
+  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
       const marlin::desktop::SaveFileRequest& /*request*/) noexcept override {
     return std::nullopt;
   }

@@ -13,15 +13,19 @@ namespace {
 // dialog asked.
 class ScriptedUser : public marlin::desktop::Service {
  public:
-  explicit ScriptedUser(std::optional<std::string> answer) : answer_(std::move(answer)) {
+  explicit ScriptedUser(std::optional<std::string> answer, bool replace_confirmed = false)
+      : answer_(std::move(answer)), replace_confirmed_(replace_confirmed) {
     marlin::desktop::SetService(this);
   }
   ~ScriptedUser() override { marlin::desktop::SetService(nullptr); }
 
-  std::optional<std::string> ChooseSaveFile(
+  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
       const marlin::desktop::SaveFileRequest& request) noexcept override {
     requests.push_back(request);
-    return answer_;
+    if (!answer_) {
+      return std::nullopt;
+    }
+    return marlin::desktop::SaveFileAnswer{*answer_, replace_confirmed_};
   }
   std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
                             int) noexcept override {
@@ -34,6 +38,7 @@ class ScriptedUser : public marlin::desktop::Service {
 
  private:
   std::optional<std::string> answer_;
+  bool replace_confirmed_;
 };
 
 TEST(FileDialogTest, AsksWithTheDialogsSettings) {
@@ -97,6 +102,39 @@ TEST(FileDialogTest, CancelGivesIdCancel) {
 TEST(FileDialogTest, WithoutADesktopServiceTheDialogIsCancelled) {
   CFileDialog dialog(FALSE, "vtk", "Export.vtk");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+// The writer asks what the dialog decided about the path it returned: only the path as
+// returned, only the last dialog's, and a confirmation given for a name the dialog changed
+// does not carry over to the new name.
+TEST(FileDialogTest, RemembersWhetherReplacingThePathItReturnedWasConfirmed) {
+  using marlin::desktop::Replacement;
+  using marlin::desktop::ReplacementChosenFor;
+  struct Case {
+    const char* answer;
+    bool confirmed;
+    const char* asked;
+    Replacement expected;
+  };
+  const Case cases[] = {
+      {"/out/new.vtk", false, "/out/new.vtk", Replacement::kNotConfirmed},
+      {"/out/old.vtk", true, "/out/old.vtk", Replacement::kConfirmed},
+      {"/out/old.vtk", true, "/out/other.vtk", Replacement::kUnknown},
+      {"/out/old", true, "/out/old.vtk", Replacement::kNotConfirmed},
+      {"/out/old", true, "/out/old", Replacement::kUnknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScriptedUser user(c.answer, c.confirmed);
+    CFileDialog dialog(FALSE, "vtk", "Export.vtk");
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(ReplacementChosenFor(c.asked), c.expected);
+  }
+  ScriptedUser cancelling(std::nullopt);
+  CFileDialog cancelled(FALSE, "vtk", "Export.vtk");
+  ASSERT_EQ(cancelled.DoModal(), IDCANCEL);
+  EXPECT_EQ(ReplacementChosenFor("/out/old.vtk"), Replacement::kUnknown);
+  EXPECT_EQ(ReplacementChosenFor(nullptr), Replacement::kUnknown);
 }
 
 TEST(FileDialogTest, PathLongerThanTheBufferIsRefused) {

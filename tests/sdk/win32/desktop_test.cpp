@@ -19,7 +19,7 @@ class RecordingDesktop : public marlin::desktop::Service {
   RecordingDesktop() { marlin::desktop::SetService(this); }
   ~RecordingDesktop() override { marlin::desktop::SetService(nullptr); }
 
-  std::optional<std::string> ChooseSaveFile(
+  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
       const marlin::desktop::SaveFileRequest&) noexcept override {
     return std::nullopt;
   }

@@ -2,8 +2,7 @@
 // pinned by size and CRC-32. The Linux and the Windows builds must write the very same bytes;
 // the table was taken from the Linux build, whose files VTK's own reader checks in the
 // end-to-end tests.
-#ifndef MARLIN_TESTS_SUPPORT_PINNED_VTK_OUTPUT_H
-#define MARLIN_TESTS_SUPPORT_PINNED_VTK_OUTPUT_H
+#pragma once
 
 #include <zlib.h>
 
@@ -71,5 +70,3 @@ inline std::filesystem::path PrcFixture(const char* name) {
 }
 
 }  // namespace marlin::testing
-
-#endif  // MARLIN_TESTS_SUPPORT_PINNED_VTK_OUTPUT_H

@@ -90,12 +90,15 @@ Vec3 unit_or_stop(Vec3 v, const char* what) {
   return *u;
 }
 
-// A unit vector perpendicular to `x`, from the first coordinate axis not parallel to it.
+// A unit vector perpendicular to `x`, from the first coordinate axis not parallel to it. The
+// writers normalise `x` once more before crossing it; the last bits of that second rounding
+// decide the orientation of frames whose far vertex lies on the edge, so it is repeated here.
 Vec3 any_perpendicular(Vec3 x) {
-  if (auto z = unit(cross(x, {0, 1, 0}))) {
+  const Vec3 axis = unit_or_stop(x, "prediction frame");
+  if (auto z = unit(cross(axis, {0, 1, 0}))) {
     return *z;
   }
-  return unit_or_stop(cross(x, {1, 0, 0}), "prediction frame");
+  return unit_or_stop(cross(axis, {1, 0, 0}), "prediction frame");
 }
 
 // The truncated series the format prescribes for the normal angles (within [0, pi/2]), its
@@ -210,17 +213,19 @@ class MeshDecoder {
     return static_cast<std::uint32_t>(r);
   }
 
-  // A triangle with no decoded neighbour: three points from the origin, then from each other.
+  // A triangle with no decoded neighbour: its first point from the origin, the second from
+  // the first, the third from the middle of the two; any of them may be an earlier point.
   std::array<std::uint32_t, 3> seed() {
     const bool r0 = is_reference(), r1 = is_reference(), r2 = is_reference();
-    if (r0 || r1 || r2) {
-      stop("starting triangle made of earlier points");
-    }
     const Vec3 origin{f_.origin[0], f_.origin[1], f_.origin[2]};
-    const Vec3 p0 = origin + delta();
-    const Vec3 p1 = p0 + delta();
-    const Vec3 p2 = midpoint(p0, p1) + delta();
-    return {add_point(p0), add_point(p1), add_point(p2)};
+    const std::uint32_t p0 = r0 ? reference() : add_point(origin + delta());
+    const std::uint32_t p1 = r1 ? reference() : add_point(points_[p0] + delta());
+    const std::uint32_t p2 =
+        r2 ? reference() : add_point(midpoint(points_[p0], points_[p1]) + delta());
+    if (p0 == p1 || p1 == p2 || p0 == p2) {
+      stop("triangle names one point twice");
+    }
+    return {p0, p1, p2};
   }
 
   // The triangle across the next open edge, or a new start when no edge is open.

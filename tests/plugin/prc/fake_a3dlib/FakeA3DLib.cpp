@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,16 @@ State* TheState() {
 }
 
 bool g_initialized = false;
+
+// What the file at a path the plug-in names holds; backslashes separate directories, as on
+// Windows.
+std::string FileAt(std::string path) {
+#if !defined(_WIN32)
+  std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 struct ModuleLifetime {
   ModuleLifetime() {
@@ -143,6 +156,7 @@ FAKE_A3D_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
   State* s = TheState();
   ++s->counters.load;
   s->counters.loaded_path = path ? path : "";
+  s->counters.loaded_files.push_back(path ? FileAt(path) : std::string());
   if (!g_initialized) {
     Misuse("A3DAsmModelFileLoadFromFile outside initialisation");
     return A3D_NOT_INITIALIZED;

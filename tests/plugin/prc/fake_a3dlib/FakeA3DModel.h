@@ -95,6 +95,8 @@ struct Counters {
   A3DInt32 initialized_major = -1;
   A3DInt32 initialized_minor = -1;
   std::string loaded_path;
+  // The bytes of the file each load found at its path, in order ("" where there was none).
+  std::vector<std::string> loaded_files;
   // Successful Gets and Gets with a null entity, by record; looked up without building keys.
   std::map<std::string, int, std::less<>> gets;
   std::map<std::string, int, std::less<>> releases;
