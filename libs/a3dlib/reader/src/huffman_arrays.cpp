@@ -9,6 +9,19 @@
 namespace prc {
 namespace {
 
+// The eight bytes from `p` as one number, the first byte lowest.
+std::uint64_t load_low_first(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (unsigned i = 0; i < 8; ++i) {
+      word |= std::uint64_t{p[i]} << (8 * i);
+    }
+  }
+  return word;
+}
+
 // A Huffman payload: whole 32-bit words copied from the stream, read least significant bit of
 // each byte first; multi-bit numbers arrive least significant bit first.
 class PayloadBits {
@@ -25,19 +38,17 @@ class PayloadBits {
   // The bits from the current one on, the first in the lowest place: at least 57 of them, those
   // past the payload zero.
   std::uint64_t peek() const {
-    const std::uint8_t* p = bytes_.data() + (position_ >> 3);
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&word, p, sizeof word);
-    } else {
-      for (unsigned i = 0; i < 8; ++i) {
-        word |= std::uint64_t{p[i]} << (8 * i);
-      }
-    }
-    return word >> (position_ & 7);
+    return load_low_first(bytes_.data() + (position_ >> 3)) >> (position_ & 7);
   }
 
   void skip(unsigned count) { position_ += count; }
+
+  // For a decoding loop that keeps the position in a register: the bytes (padded), the size in
+  // bits, the position.
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::size_t size_in_bits() const { return bits_; }
+  std::size_t position() const { return position_; }
+  void set_position(std::size_t position) { position_ = position; }
 
   unsigned bit() {
     if (position_ >= bits_) {
@@ -109,6 +120,33 @@ class CodeTree {
     table_bits_ = bits;
     table_.assign(std::size_t{1} << bits, Entry{});
     fill(0, 0, 0);
+  }
+
+  // Fills `out` with consecutive values: through the table while its bits are there, every other
+  // value through decode().
+  void decode_all(PayloadBits& payload, std::span<std::uint32_t> out) const {
+    const std::uint8_t* const data = payload.data();
+    const std::uint64_t mask = (std::uint64_t{1} << table_bits_) - 1;
+    // The table is used from positions with at least table_bits_ payload bits after them.
+    const std::size_t table_end =
+        payload.size_in_bits() >= table_bits_ ? payload.size_in_bits() - table_bits_ : 0;
+    const bool tabled = table_bits_ > 0 && payload.size_in_bits() >= table_bits_;
+    std::size_t position = payload.position();
+    for (std::uint32_t& value : out) {
+      if (tabled && position <= table_end) {
+        const Entry entry =
+            table_[(load_low_first(data + (position >> 3)) >> (position & 7)) & mask];
+        if (entry.length != 0) {
+          position += entry.length;
+          value = entry.value_or_node;
+          continue;
+        }
+      }
+      payload.set_position(position);
+      value = decode(payload);
+      position = payload.position();
+    }
+    payload.set_position(position);
   }
 
   std::uint32_t decode(PayloadBits& payload) const {
@@ -224,9 +262,7 @@ std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_
   }
   tree.build_table(count);
   values.resize(count);
-  for (std::uint32_t& value : values) {
-    value = tree.decode(payload);
-  }
+  tree.decode_all(payload, values);
   return values;
 }
 
