@@ -37,8 +37,8 @@ AVDoc WalkHost::Open(const std::string& path) {
   marlin::host::Host& host = state_->host;
   marlin::host::OpenResult opened =
       marlin::host::QpdfDocument::Open(path, std::nullopt, host.NextDocumentSerial());
-  if (opened.failure != marlin::host::OpenFailure::kNone) {
+  if (!opened.ok()) {
     return nullptr;
   }
-  return host.AddDocument(std::move(opened.document)).av_handle();
+  return host.AddDocument(std::move(opened).value()).av_handle();
 }

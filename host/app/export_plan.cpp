@@ -30,12 +30,11 @@ std::string Identity(const std::string& path) {
 
 }  // namespace
 
-std::optional<ExportPlan> PlanExports(const Options& options, std::string& problem) {
+Expected<ExportPlan> PlanExports(const Options& options) {
   if (options.output_dir) {
     std::error_code error;
     if (!fs::is_directory(*options.output_dir, error)) {
-      problem = "--output-dir " + *options.output_dir + ": there is no such folder";
-      return std::nullopt;
+      return Error{"--output-dir " + *options.output_dir + ": there is no such folder"};
     }
   }
   std::map<std::string, std::string> input_of_target;
@@ -48,14 +47,12 @@ std::optional<ExportPlan> PlanExports(const Options& options, std::string& probl
     PlannedExport item{input, TargetFor(options, input)};
     const std::string identity = Identity(item.target);
     if (auto same = inputs.find(identity); same != inputs.end()) {
-      problem = item.target + " is the input " + same->second + "; it would be overwritten";
-      return std::nullopt;
+      return Error{item.target + " is the input " + same->second + "; it would be overwritten"};
     }
     auto [earlier, fresh] = input_of_target.emplace(identity, input);
     if (!fresh) {
-      problem = earlier->second + " and " + input + " would both be written to " + item.target +
-                "; nothing was exported";
-      return std::nullopt;
+      return Error{earlier->second + " and " + input + " would both be written to " + item.target +
+                   "; nothing was exported"};
     }
     plan.push_back(std::move(item));
   }

@@ -80,10 +80,11 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     return kExitDocument;
   }
   OpenResult opened = QpdfDocument::Open(input, options.password, host.NextDocumentSerial());
-  switch (opened.failure) {
-    case OpenFailure::kNone:
-      host.AddDocument(std::move(opened.document));
-      return kExitOk;
+  if (opened.ok()) {
+    host.AddDocument(std::move(opened).value());
+    return kExitOk;
+  }
+  switch (opened.error().failure) {
     case OpenFailure::kNeedsPassword:
       std::fprintf(stderr,
                    "marlin: %s is encrypted and needs a password; give it with --password\n",
@@ -95,7 +96,8 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     case OpenFailure::kUnreadable:
       break;
   }
-  std::fprintf(stderr, "marlin: cannot open %s: %s\n", input.c_str(), opened.message.c_str());
+  std::fprintf(stderr, "marlin: cannot open %s: %s\n", input.c_str(),
+               opened.error().reason.c_str());
   return kExitDocument;
 }
 
@@ -189,27 +191,36 @@ int Finish(const Host& host, int errors_before, bool ran) {
   return failed ? kExitFailed : kExitOk;
 }
 
+// What an export's notes explain.
+enum class ExportNotes {
+  kEmptyExport,              // why the file written holds no triangles
+  kUnsupportedTessellation,  // what the model holds that the exporter does not convert
+  kUnreadableModel,          // where the 3D stream is that the 3D library cannot read, and why
+};
+
 // Notes on stderr that say why an export came out as it did; the survey reads the document
 // again, so it runs only when there is something to explain.
 void PrintNotes(const std::string& input, const std::optional<std::string>& password,
-                bool empty_export, bool unsupported_tessellation, bool unreadable_model = false) {
+                ExportNotes kind) {
   const Expected<DocumentContents> contents = SurveyDocument(input, password);
   if (!contents) {
     return;
   }
   std::vector<std::string> notes;
-  if (empty_export) {
-    notes = EmptyExportNotes(*contents);
-  }
-  if (unsupported_tessellation) {
-    if (auto note = UnsupportedTessellationNote(*contents)) {
-      notes.push_back(*note);
-    }
-  }
-  if (unreadable_model) {
-    if (auto note = UnreadableModelNote(*contents)) {
-      notes.push_back(*note);
-    }
+  switch (kind) {
+    case ExportNotes::kEmptyExport:
+      notes = EmptyExportNotes(*contents);
+      break;
+    case ExportNotes::kUnsupportedTessellation:
+      if (auto note = UnsupportedTessellationNote(*contents)) {
+        notes.push_back(*note);
+      }
+      break;
+    case ExportNotes::kUnreadableModel:
+      if (auto note = UnreadableModelNote(*contents)) {
+        notes.push_back(*note);
+      }
+      break;
   }
   for (const std::string& note : notes) {
     std::fprintf(stderr, "marlin: note: %s: %s\n", input.c_str(), note.c_str());
@@ -242,9 +253,9 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
   if (host.alerts().size() != alerts_before) {
     // The alert has said what failed; a note can say what the model holds.
     if (AnyAlertSays(host.alerts(), alerts_before, "Unsupported tesselation type")) {
-      PrintNotes(input, options.password, false, true);
+      PrintNotes(input, options.password, ExportNotes::kUnsupportedTessellation);
     } else if (AnyAlertSays(host.alerts(), alerts_before, "Unable to load model file")) {
-      PrintNotes(input, options.password, false, false, true);
+      PrintNotes(input, options.password, ExportNotes::kUnreadableModel);
     }
     return kExitFailed;
   }
@@ -274,7 +285,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
                 static_cast<unsigned long long>(summary->triangles), record.chosen_path->c_str());
     std::fflush(stdout);
     if (summary->triangles == 0) {
-      PrintNotes(input, options.password, true, false);
+      PrintNotes(input, options.password, ExportNotes::kEmptyExport);
     }
   } else {
     std::printf("exported to %s (%s)\n", record.chosen_path->c_str(),
@@ -306,14 +317,14 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
   UseApplicationDirectoryForLibraries();
   PluginSession session(host);
   const std::string plugin = options.plugin_path.value_or(DefaultPluginPath());
-  StartResult started = session.Start(plugin, options.handshake_version);
-  if (started.outcome == StartOutcome::kNotLoaded) {
-    std::fprintf(stderr, "marlin: %s\n", started.message.c_str());
-    return kExitPlugin;
-  }
-  if (started.outcome == StartOutcome::kRefused) {
-    std::fprintf(stderr, "marlin: the plug-in %s was refused: %s\n",
-                 fs::path(plugin).filename().c_str(), started.message.c_str());
+  if (const Expected<void, StartError> started = session.Start(plugin, options.handshake_version);
+      !started) {
+    if (started.error().failure == StartFailure::kNotLoaded) {
+      std::fprintf(stderr, "marlin: %s\n", started.error().reason.c_str());
+    } else {
+      std::fprintf(stderr, "marlin: the plug-in %s was refused: %s\n",
+                   fs::path(plugin).filename().c_str(), started.error().reason.c_str());
+    }
     return kExitPlugin;
   }
 
@@ -400,12 +411,12 @@ int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra) 
   const Options& options = parsed.options;
   std::optional<ExportPlan> plan;
   if (options.command == Command::kExport) {
-    std::string problem;
-    plan = PlanExports(options, problem);
-    if (!plan) {
-      std::fprintf(stderr, "marlin: %s\n", problem.c_str());
+    Expected<ExportPlan> planned = PlanExports(options);
+    if (!planned) {
+      std::fprintf(stderr, "marlin: %s\n", planned.error().reason.c_str());
       return kExitUsage;
     }
+    plan = std::move(planned).value();
   }
   Expected<PrivateTempDir> private_dir = PrivateTempDir::Create();
   if (!private_dir) {

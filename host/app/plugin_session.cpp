@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "install_layout.h"
 
@@ -22,37 +23,35 @@ PluginSession::~PluginSession() {
   }
 }
 
-StartResult PluginSession::Refuse(std::string message) {
-  return StartResult{StartOutcome::kRefused, std::move(message)};
+StartError PluginSession::Refuse(std::string reason) {
+  return StartError{StartFailure::kRefused, std::move(reason)};
 }
 
-bool PluginSession::RunStage(ASCallback callback, const char* stage, std::string& message) {
+Expected<void> PluginSession::RunStage(ASCallback callback, const char* stage) {
   if (callback == nullptr) {
     host_.trace.Line(std::string(stage) + ": no callback");
-    return true;
+    return {};
   }
   if (host_.callbacks.Resolve(callback) == nullptr) {
-    message = std::string("its ") + stage + " callback was not made by ASCallbackCreate";
-    return false;
+    return Error{std::string("its ") + stage + " callback was not made by ASCallbackCreate"};
   }
   const ASBool ok = host_.CallPlugin<PIInitProcType>(callback);
   host_.trace.Line(std::string(stage) + " -> " + (ok != 0 ? "true" : "false"));
   if (ok == 0) {
-    message = std::string("its ") + stage + " callback returned false";
-    return false;
+    return Error{std::string("its ") + stage + " callback returned false"};
   }
-  return true;
+  return {};
 }
 
-StartResult PluginSession::Start(const std::string& path, ASUns32 offered) {
+Expected<void, StartError> PluginSession::Start(const std::string& path, ASUns32 offered) {
   std::error_code missing;
   if (!std::filesystem::is_regular_file(path, missing)) {
-    return StartResult{StartOutcome::kNotLoaded, "there is no plug-in at " + path};
+    return StartError{StartFailure::kNotLoaded, "there is no plug-in at " + path};
   }
   module_ = LoadLibraryExA(path.c_str(), nullptr, 0);
   if (module_ == nullptr) {
-    return StartResult{StartOutcome::kNotLoaded, "cannot load the plug-in " + path + " (error " +
-                                                     std::to_string(GetLastError()) + ")"};
+    return StartError{StartFailure::kNotLoaded, "cannot load the plug-in " + path + " (error " +
+                                                    std::to_string(GetLastError()) + ")"};
   }
   // Through void*: FARPROC has no parameters, and a direct cast between function types warns.
   auto plug_in_main = reinterpret_cast<PIMainProcType>(
@@ -103,15 +102,17 @@ StartResult PluginSession::Start(const std::string& path, ASUns32 offered) {
     return Refuse("its handshake callback returned false");
   }
 
-  std::string message;
   started_ = true;  // from here on the unload callback runs at exit
-  if (!RunStage(handshake_.exportHFTsCallback, "export-tables", message) ||
-      !RunStage(handshake_.importReplaceAndRegisterCallback, "import-replace-and-register",
-                message) ||
-      !RunStage(handshake_.initCallback, "initialisation", message)) {
-    return Refuse(message);
+  const std::pair<ASCallback, const char*> stages[] = {
+      {handshake_.exportHFTsCallback, "export-tables"},
+      {handshake_.importReplaceAndRegisterCallback, "import-replace-and-register"},
+      {handshake_.initCallback, "initialisation"}};
+  for (const auto& [callback, stage] : stages) {
+    if (const Expected<void> ran = RunStage(callback, stage); !ran) {
+      return Refuse(ran.error().reason);
+    }
   }
-  return StartResult{StartOutcome::kStarted, {}};
+  return {};
 }
 
 }  // namespace marlin::host

@@ -7,14 +7,17 @@
 
 #include "PIVersn.h"
 #include "host.h"
+#include "marlin/expected.h"
 
 namespace marlin::host {
 
-enum class StartOutcome { kStarted, kNotLoaded, kRefused };
+// Why the plug-in did not start: its module could not be loaded, or it was loaded and
+// refused (or refused to start) during the start-up protocol.
+enum class StartFailure { kNotLoaded, kRefused };
 
-struct StartResult {
-  StartOutcome outcome = StartOutcome::kNotLoaded;
-  std::string message;  // why it was not loaded or was refused
+struct StartError {
+  StartFailure failure = StartFailure::kNotLoaded;
+  std::string reason;
 };
 
 class PluginSession {
@@ -26,16 +29,16 @@ class PluginSession {
 
   // Maps the module, then: PlugInMain with the offered handshake version, the setup procedure,
   // the handshake callback, export tables, import-replace-and-register, initialisation.
-  StartResult Start(const std::string& path, ASUns32 offered_handshake_version);
+  Expected<void, StartError> Start(const std::string& path, ASUns32 offered_handshake_version);
 
   HMODULE module() const { return module_; }
   const std::string& extension_name() const { return extension_name_; }
 
  private:
-  StartResult Refuse(std::string message);
-  // Calls one of the four callbacks of the handshake record; false when it is not a callback
+  static StartError Refuse(std::string reason);
+  // Calls one of the four callbacks of the handshake record; fails when it is not a callback
   // of the host's making or it returned false.
-  bool RunStage(ASCallback callback, const char* stage, std::string& message);
+  Expected<void> RunStage(ASCallback callback, const char* stage);
 
   Host& host_;
   HMODULE module_ = nullptr;

@@ -72,27 +72,21 @@ std::string NameWithoutSlash(const QPDFObjectHandle& name) {
 
 OpenResult QpdfDocument::Open(const std::string& path, const std::optional<std::string>& password,
                               ASUns32 serial) {
-  OpenResult result;
   std::unique_ptr<QpdfDocument> document(new QpdfDocument(path, serial));
   document->qpdf_ = std::make_unique<QPDF>();
   document->qpdf_->setSuppressWarnings(true);
   try {
     document->qpdf_->processFile(path.c_str(), password ? password->c_str() : nullptr);
   } catch (const QPDFExc& error) {
-    if (error.getErrorCode() == qpdf_e_password) {
-      result.failure = password ? OpenFailure::kWrongPassword : OpenFailure::kNeedsPassword;
-    } else {
-      result.failure = OpenFailure::kUnreadable;
-    }
-    result.message = error.getMessageDetail().empty() ? error.what() : error.getMessageDetail();
-    return result;
+    const OpenFailure failure = error.getErrorCode() != qpdf_e_password ? OpenFailure::kUnreadable
+                                : password ? OpenFailure::kWrongPassword
+                                           : OpenFailure::kNeedsPassword;
+    return OpenError{failure,
+                     error.getMessageDetail().empty() ? error.what() : error.getMessageDetail()};
   } catch (const std::exception& error) {
-    result.failure = OpenFailure::kUnreadable;
-    result.message = error.what();
-    return result;
+    return OpenError{OpenFailure::kUnreadable, error.what()};
   }
-  result.document = std::move(document);
-  return result;
+  return std::unique_ptr<Document>(std::move(document));
 }
 
 std::string QpdfDocument::TakeFirstWarning() {

@@ -12,17 +12,19 @@
 #include <vector>
 
 #include "document.h"
+#include "marlin/expected.h"
 
 namespace marlin::host {
 
-// Why a document could not be opened.
-enum class OpenFailure { kNone, kNeedsPassword, kWrongPassword, kUnreadable };
+// What kept a document from being opened.
+enum class OpenFailure { kNeedsPassword, kWrongPassword, kUnreadable };
 
-struct OpenResult {
-  std::unique_ptr<Document> document;
-  OpenFailure failure = OpenFailure::kNone;
-  std::string message;
+struct OpenError {
+  OpenFailure failure = OpenFailure::kUnreadable;
+  std::string reason;  // qpdf's words
 };
+
+using OpenResult = Expected<std::unique_ptr<Document>, OpenError>;
 
 class QpdfDocument : public Document {
  public:

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "PlugInNames.h"
 #include "exit_status.h"
 #include "host.h"
 #include "memory_document.h"
@@ -17,22 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pages of the document, each PRC file read whole; nullopt (and why) when one cannot be.
-std::optional<std::vector<MemoryPage>> ReadPages(const TestHostRequest& request,
-                                                 std::string& problem) {
+// The pages of the document, each PRC file read whole, or why one cannot be.
+Expected<std::vector<MemoryPage>> ReadPages(const TestHostRequest& request) {
   std::vector<MemoryPage> pages;
   for (const std::vector<std::string>& files : request.pages) {
     MemoryPage page;
     for (const std::string& file : files) {
       std::ifstream in(file, std::ios::binary);
       if (!in) {
-        problem = "cannot read " + file;
-        return std::nullopt;
+        return Error{"cannot read " + file};
       }
       std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
       if (in.bad()) {
-        problem = "cannot read " + file;
-        return std::nullopt;
+        return Error{"cannot read " + file};
       }
       page.annotations.push_back(MemoryAnnotation{"3D", MemoryStream{"PRC", std::move(data)}});
     }
@@ -45,11 +43,11 @@ std::optional<std::vector<MemoryPage>> ReadPages(const TestHostRequest& request,
 std::vector<std::string> CommandItemNames(TestHostCommand command) {
   switch (command) {
     case TestHostCommand::kExport:
-      return {"ADBE:Marlin_Export"};
+      return {kExportItemName};
     case TestHostCommand::kAbout:
-      return {"ADBE:Marlin_About", "ADBE:AboutMarlin"};
+      return {kAboutItemName, kAboutExtensionsItemName};
     case TestHostCommand::kHelp:
-      return {"ADBE:Marlin_Help"};
+      return {kHelpItemName};
   }
   return {};
 }
@@ -84,10 +82,9 @@ TestHostResult Failed(int status, std::string message) {
 }  // namespace
 
 TestHostResult RunTestHost(const TestHostRequest& request) {
-  std::string problem;
-  const std::optional<std::vector<MemoryPage>> pages = ReadPages(request, problem);
+  const Expected<std::vector<MemoryPage>> pages = ReadPages(request);
   if (!pages) {
-    return Failed(kExitDocument, problem);
+    return Failed(kExitDocument, pages.error().reason);
   }
 
   HostSettings settings;
@@ -104,9 +101,8 @@ TestHostResult RunTestHost(const TestHostRequest& request) {
   PluginSession session(host);
   const std::string plugin =
       request.plugin_path.empty() ? DefaultPluginPath() : request.plugin_path;
-  const StartResult started = session.Start(plugin, 0x20000);
-  if (started.outcome != StartOutcome::kStarted) {
-    return Failed(kExitPlugin, started.message);
+  if (const Expected<void, StartError> started = session.Start(plugin, 0x20000); !started) {
+    return Failed(kExitPlugin, started.error().reason);
   }
   if (!request.pages.empty()) {
     host.AddDocument(
@@ -141,7 +137,7 @@ TestHostResult RunTestHost(const TestHostRequest& request) {
     }
   }
   result.alerts = host.alerts();
-  result.tool_button = PictureOf(host.ui.FindButton("ADBE:Marlin"));
+  result.tool_button = PictureOf(host.ui.FindButton(kToolButtonName));
   result.dialogs = answerer.shown();
   return result;
 }

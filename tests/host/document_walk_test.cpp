@@ -131,10 +131,10 @@ class OpeningFails : public ::testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(OpeningFails, WithAReasonAndNoDocument) {
   const OpenFailureCase& c = GetParam();
-  OpenResult opened = QpdfDocument::Open(FixturePath(c.pdf), c.password, 1);
-  EXPECT_EQ(opened.failure, c.failure);
-  EXPECT_EQ(opened.document, nullptr);
-  EXPECT_FALSE(opened.message.empty());
+  const OpenResult opened = QpdfDocument::Open(FixturePath(c.pdf), c.password, 1);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().failure, c.failure);
+  EXPECT_FALSE(opened.error().reason.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,8 +39,8 @@ InstalledHost::~InstalledHost() {
 void InstalledHost::Open(const std::string& fixture, const std::optional<std::string>& password) {
   OpenResult opened =
       QpdfDocument::Open(FixturePath(fixture), password, host_->NextDocumentSerial());
-  ASSERT_EQ(opened.failure, OpenFailure::kNone) << fixture << ": " << opened.message;
-  host_->AddDocument(std::move(opened.document));
+  ASSERT_TRUE(opened.ok()) << fixture << ": " << opened.error().reason;
+  host_->AddDocument(std::move(opened).value());
 }
 
 ReadResult ReadAllFiltered(CosObj stream) {

@@ -114,6 +114,22 @@ TEST_F(MarlinCli, RefusedPlugInIsAClearFailure) {
   }
 }
 
+// A start-up callback that returns false refuses the plug-in with that stage's name; the
+// unload callback still runs, since the handshake succeeded.
+TEST_F(MarlinCli, AStartUpStageThatReturnsFalseRefusesThePlugIn) {
+  for (const char* stage : {"export-tables", "import-replace-and-register", "initialisation"}) {
+    SCOPED_TRACE(stage);
+    ProgramRun run = Marlin({"--trace", "menus"}, {std::string("PROBE_REFUSE=") + stage});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find(std::string("marlin: the plug-in Probe.api was refused: its ") + stage +
+                           " callback returned false\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("trace: unload"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST_F(MarlinCli, TraceShowsTheProtocol) {
   ProgramRun run = Marlin({"--trace", "--handshake-version", "0x30000", "menus"});
   EXPECT_EQ(run.status, 0) << run.err;

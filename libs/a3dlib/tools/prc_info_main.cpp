@@ -46,16 +46,15 @@ int main(int argc, char** argv) {
     std::cerr << "prc-info: " << path << ": " << file.error().reason << '\n';
     return 1;
   }
-  prc_info::Summary summary;
-  std::string error;
-  if (!prc_info::summarize(*file, summary, error)) {
-    std::cerr << "prc-info: " << path << ": " << error << '\n';
+  const prc::Expected<prc_info::Summary> summary = prc_info::summarize(*file);
+  if (!summary) {
+    std::cerr << "prc-info: " << path << ": " << summary.error().reason << '\n';
     return 1;
   }
   if (json) {
-    prc_info::write_json(std::cout, *file, summary);
+    prc_info::write_json(std::cout, *file, *summary);
   } else {
-    prc_info::write_text(std::cout, *file, summary);
+    prc_info::write_text(std::cout, *file, *summary);
   }
   std::cout.flush();
   return std::cout ? 0 : 1;

@@ -170,7 +170,8 @@ void count_items(const std::vector<prc::RepresentationItem>& items, Totals& tota
 
 }  // namespace
 
-bool summarize(const prc::File& file, Summary& summary, std::string& error) {
+prc::Expected<Summary> summarize(const prc::File& file) {
+  Summary summary;
   Totals& totals = summary.totals;
   totals.file_structures = file.file_structures.size();
   for (std::size_t f = 0; f < file.file_structures.size(); ++f) {
@@ -190,9 +191,8 @@ bool summarize(const prc::File& file, Summary& summary, std::string& error) {
       if (const auto* t3d = std::get_if<prc::Tess3D>(&tess.data)) {
         const auto triangles = prc::expand_triangles(*t3d);
         if (!triangles) {
-          error = "file structure " + std::to_string(f) + ", tessellation " + std::to_string(t) +
-                  ": " + triangles.error().reason;
-          return false;
+          return prc::Error{"file structure " + std::to_string(f) + ", tessellation " +
+                            std::to_string(t) + ": " + triangles.error().reason};
         }
         s.mesh = true;
         s.points = t3d->coordinates.size() / 3;
@@ -228,7 +228,7 @@ bool summarize(const prc::File& file, Summary& summary, std::string& error) {
   }
   summary.tree_truncated = builder.truncated();
   totals.instances = summary.placed.size();
-  return true;
+  return summary;
 }
 
 const char* item_kind(std::uint32_t type) {

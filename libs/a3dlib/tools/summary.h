@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "prc/error.h"
 #include "prc/model.h"
 #include "prc/occurrences.h"
 
@@ -79,9 +80,8 @@ struct Summary {
   Totals totals;
 };
 
-// Builds the summary; fails (with the reason in `error`) when a 3D tessellation's faces cannot
-// be expanded.
-bool summarize(const prc::File& file, Summary& summary, std::string& error);
+// Builds the summary; fails when a 3D tessellation's faces cannot be expanded.
+prc::Expected<Summary> summarize(const prc::File& file);
 
 const char* item_kind(std::uint32_t type);
 const char* tessellation_kind(std::uint32_t type);

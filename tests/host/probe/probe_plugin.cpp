@@ -238,7 +238,25 @@ void AddItem(AVMenu menu, const char* title, const char* name, void* proc, AVMen
   AVMenuAddMenuItem(menu, item, index);
 }
 
+// PROBE_REFUSE names a start-up stage ("export-tables", "import-replace-and-register",
+// "initialisation") whose callback then returns false.
+bool Refuses(const char* stage) {
+  const char* refused = std::getenv("PROBE_REFUSE");
+  return refused != nullptr && std::strcmp(refused, stage) == 0;
+}
+
+ACCB1 ASBool ACCB2 ExportTables() {
+  return !Refuses("export-tables");
+}
+
+ACCB1 ASBool ACCB2 ImportReplaceAndRegister() {
+  return !Refuses("import-replace-and-register");
+}
+
 ACCB1 ASBool ACCB2 Init() {
+  if (Refuses("initialisation")) {
+    return false;
+  }
   AVToolBar bar = AVAppGetToolBar();
   AVToolButton end = AVToolBarGetButtonByName(bar, ASAtomFromString("endToolsGroup"));
   AVToolButton button = AVToolButtonNew(ASAtomFromString("Probe:Button"), nullptr, true, false);
@@ -271,8 +289,9 @@ ACCB1 ASBool ACCB2 Handshake(ASUns32 version, void* data) {
     return false;
   auto* record = static_cast<PIHandshakeData_V0200*>(data);
   record->extensionName = ASAtomFromString("Probe:Probe");
-  record->exportHFTsCallback = ASCallbackCreateProto(ASCallback, &Nothing);
-  record->importReplaceAndRegisterCallback = ASCallbackCreateProto(ASCallback, &Nothing);
+  record->exportHFTsCallback = ASCallbackCreateProto(ASCallback, &ExportTables);
+  record->importReplaceAndRegisterCallback =
+      ASCallbackCreateProto(ASCallback, &ImportReplaceAndRegister);
   record->initCallback = ASCallbackCreateProto(ASCallback, &Init);
   record->unloadCallback = ASCallbackCreateProto(ASCallback, &Nothing);
   return true;

@@ -60,6 +60,39 @@ TEST(Expected, HandsOverValuesThatOnlyMove) {
   EXPECT_EQ(*text, "reason?");
 }
 
+// A step whose callers tell its failures apart fails with an error type of its own.
+enum class Refusal { kTooLarge, kNegative };
+struct RangeError {
+  Refusal refusal = Refusal::kNegative;
+  std::string reason;
+};
+
+Expected<int, RangeError> Checked(int n) {
+  if (n < 0) {
+    return RangeError{Refusal::kNegative, std::to_string(n) + " is negative"};
+  }
+  if (n > 100) {
+    return RangeError{Refusal::kTooLarge, std::to_string(n) + " is above 100"};
+  }
+  return n;
+}
+
+Expected<void, RangeError> CheckedVoid(int n) {
+  if (const Expected<int, RangeError> checked = Checked(n); !checked) {
+    return checked.error();
+  }
+  return {};
+}
+
+TEST(Expected, CarriesAnErrorTypeThatTellsFailuresApart) {
+  EXPECT_EQ(*Checked(5), 5);
+  EXPECT_EQ(Checked(-1).error().refusal, Refusal::kNegative);
+  EXPECT_EQ(Checked(101).error().refusal, Refusal::kTooLarge);
+  EXPECT_EQ(testing::ReasonOf(Checked(101)), "101 is above 100");
+  EXPECT_TRUE(testing::Succeeded(CheckedVoid(3)));
+  EXPECT_EQ(CheckedVoid(-4).error().reason, "-4 is negative");
+}
+
 // A success without a value is the default; a value never is.
 static_assert(std::is_default_constructible_v<Expected<void>>);
 static_assert(!std::is_default_constructible_v<Expected<int>>);

@@ -213,9 +213,12 @@ std::vector<int> PlacedByPrcInfo(const std::vector<uint8_t>& bytes) {
     ADD_FAILURE() << file.error().reason;
     return {};
   }
-  prc_info::Summary summary;
-  std::string error;
-  EXPECT_TRUE(prc_info::summarize(*file, summary, error)) << error;
+  const prc::Expected<prc_info::Summary> summarized = prc_info::summarize(*file);
+  if (!summarized) {
+    ADD_FAILURE() << summarized.error().reason;
+    return {};
+  }
+  const prc_info::Summary& summary = *summarized;
   EXPECT_EQ(summary.totals.instances, summary.placed.size());
   std::vector<int> points;
   for (const prc_info::PlacedPart& placed : summary.placed) {

@@ -9,8 +9,8 @@
 namespace marlin::testing {
 
 // EXPECT_TRUE(Succeeded(step())) prints the step's reason when it failed.
-template <typename T>
-::testing::AssertionResult Succeeded(const Expected<T>& result) {
+template <typename T, typename E>
+::testing::AssertionResult Succeeded(const Expected<T, E>& result) {
   if (result.ok()) {
     return ::testing::AssertionSuccess();
   }
@@ -19,8 +19,8 @@ template <typename T>
 
 // The reason of a failed step; "(succeeded)" for one that did not fail, so that comparing it
 // with the expected reason fails with both in the message.
-template <typename T>
-std::string ReasonOf(const Expected<T>& result) {
+template <typename T, typename E>
+std::string ReasonOf(const Expected<T, E>& result) {
   return result.ok() ? std::string("(succeeded)") : result.error().reason;
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "mesh_decoder_containers.h"
 #include "prc/type_codes.h"
 
 namespace prc {
@@ -147,6 +146,68 @@ std::uint64_t edge_key(std::uint32_t a, std::uint32_t b) {
   return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
 }
 
+// Edge keys in one flat table (open addressing): a set of hundreds of thousands of edges
+// without an allocation per edge.
+class EdgeSet {
+ public:
+  void insert(std::uint64_t key) {
+    if (2 * (size_ + 1) > slots_.size()) {
+      grow();
+    }
+    if (place(slots_, key)) {
+      ++size_;
+    }
+  }
+
+  bool contains(std::uint64_t key) const {
+    if (slots_.empty()) {
+      return false;
+    }
+    for (std::size_t i = slot_of(key, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == key) {
+        return true;
+      }
+      if (slots_[i] == kEmpty) {
+        return false;
+      }
+    }
+  }
+
+ private:
+  // Never an edge: its two points would be the same.
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+  static std::size_t slot_of(std::uint64_t key, std::size_t slots) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (slots - 1);
+  }
+
+  // Whether `key` was new.
+  static bool place(std::vector<std::uint64_t>& slots, std::uint64_t key) {
+    for (std::size_t i = slot_of(key, slots.size());; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i] == key) {
+        return false;
+      }
+      if (slots[i] == kEmpty) {
+        slots[i] = key;
+        return true;
+      }
+    }
+  }
+
+  void grow() {
+    std::vector<std::uint64_t> bigger(std::max<std::size_t>(64, 2 * slots_.size()), kEmpty);
+    for (std::uint64_t key : slots_) {
+      if (key != kEmpty) {
+        place(bigger, key);
+      }
+    }
+    slots_ = std::move(bigger);
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::size_t size_ = 0;
+};
+
 class MeshDecoder {
  public:
   explicit MeshDecoder(const CompressedTessellationFields& f)
@@ -165,8 +226,6 @@ class MeshDecoder {
       stop("normal angles stored with no bits");
     }
     points_.reserve(f_.point_deltas.size() / 3);
-    vertex_normals_.reserve(f_.point_deltas.size() / 3);
-    normals_.reserve(f_.normal_angles.size() / 2);
     corners_.reserve(3 * triangle_count_);
     std::array<std::uint32_t, 3> t{};
     for (std::size_t k = 0; k < triangle_count_; ++k) {
@@ -286,16 +345,18 @@ class MeshDecoder {
     return quantised * (std::numbers::pi / 2) / angle_steps_;
   }
 
-  // A normal stored as two angles in the frame of triangle `t` (two of its edges picked as the
-  // closest to perpendicular), with the bits that flip the frame's axes.
-  std::uint32_t decode_normal(const std::array<std::uint32_t, 3>& t, bool flip_z, bool flip_x,
-                              bool flip_y) {
-    if (next_angle_ + 2 > f_.normal_angles.size()) {
-      stop("more normal angles needed than stored");
+  // The frame the normals of triangle `t` are stored in, before their flip bits: x along the
+  // pair of its edges closest to perpendicular, z their cross product, y = z x x. The same for
+  // every corner of the triangle, so it is worked out once per triangle.
+  struct NormalFrame {
+    Vec3 x, y, z;
+    Vec3 y_of_flipped_z;
+    bool has_y_of_flipped_z = false;
+  };
+  NormalFrame& normal_frame(const std::array<std::uint32_t, 3>& t) {
+    if (frame_of_triangle_ == triangle_serial_) {
+      return frame_;
     }
-    const double theta = angle(f_.normal_angles[next_angle_]);
-    const double phi = angle(f_.normal_angles[next_angle_ + 1]);
-    next_angle_ += 2;
     const Vec3 p0 = points_[t[0]], p1 = points_[t[1]], p2 = points_[t[2]];
     const Vec3 e01 = unit_or_stop(p1 - p0, "triangle");
     const Vec3 e02 = unit_or_stop(p2 - p0, "triangle");
@@ -321,10 +382,31 @@ class MeshDecoder {
     }
     const auto zu = unit(z);
     z = zu ? *zu : any_perpendicular(x);
-    if (flip_z) {
-      z = -z;
+    frame_ = {x, unit_or_stop(cross(z, x), "normal frame"), z, {}, false};
+    frame_of_triangle_ = triangle_serial_;
+    return frame_;
+  }
+
+  // A normal stored as two angles in the frame of triangle `t`, with the bits that flip the
+  // frame's axes.
+  std::uint32_t decode_normal(const std::array<std::uint32_t, 3>& t, bool flip_z, bool flip_x,
+                              bool flip_y) {
+    if (next_angle_ + 2 > f_.normal_angles.size()) {
+      stop("more normal angles needed than stored");
     }
-    Vec3 y = unit_or_stop(cross(z, x), "normal frame");
+    const double theta = angle(f_.normal_angles[next_angle_]);
+    const double phi = angle(f_.normal_angles[next_angle_ + 1]);
+    next_angle_ += 2;
+    NormalFrame& frame = normal_frame(t);
+    Vec3 x = frame.x, y = frame.y, z = frame.z;
+    if (flip_z) {  // y follows as z x x, worked out again: its zeros keep their own signs
+      z = -z;
+      if (!frame.has_y_of_flipped_z) {
+        frame.y_of_flipped_z = unit_or_stop(cross(z, x), "normal frame");
+        frame.has_y_of_flipped_z = true;
+      }
+      y = frame.y_of_flipped_z;
+    }
     if (flip_x) {
       x = -x;
     }
@@ -340,39 +422,47 @@ class MeshDecoder {
   // The normal vertex `v` has in triangle `t`: its first (with whether more follow), its only
   // one, or one of several (an earlier one by its index from the latest, or a new one).
   std::uint32_t vertex_normal(const std::array<std::uint32_t, 3>& t, std::uint32_t v) {
-    VertexNormals& vn = vertex_normals_[v];
-    if (vn.normals.empty()) {
-      vn.several = normal_bit() != 0;
-      return new_normal(t, vn.normals);
+    const VertexNormals& vn = vertex_normals_[v];
+    if (vn.count == 0) {
+      vertex_normals_[v].several = normal_bit() != 0;
+      return new_normal(t, v);
     }
     if (!vn.several) {
-      return vn.normals.front();
+      return vn.latest;  // its only one
     }
     if (normal_bit()) {
-      const auto count = static_cast<std::uint32_t>(vn.normals.size());
-      const unsigned bits = index_bits(count - 1);
+      const unsigned bits = index_bits(vn.count - 1);
       std::uint32_t back = 0;
       for (unsigned i = 0; i < bits; ++i) {
         back |= std::uint32_t{normal_bit()} << i;
       }
-      if (back >= count) {
+      if (back >= vn.count) {
         stop("normal reference beyond the normals of point " + std::to_string(v));
       }
-      return vn.normals[count - 1 - back];
+      std::uint32_t normal = vn.latest;
+      for (; back > 0; --back) {
+        normal = earlier_normal_[normal];
+      }
+      return normal;
     }
-    return new_normal(t, vn.normals);
+    return new_normal(t, v);
   }
 
-  // A new normal of a vertex, from its flip bits and angles, added to the vertex's `normals`.
-  std::uint32_t new_normal(const std::array<std::uint32_t, 3>& t, NormalList& normals) {
+  // A new normal of vertex `v`, from its flip bits and angles; it becomes the vertex's latest.
+  std::uint32_t new_normal(const std::array<std::uint32_t, 3>& t, std::uint32_t v) {
     const bool fz = normal_bit(), fx = normal_bit(), fy = normal_bit();
-    normals.push_back(decode_normal(t, fz, fx, fy));
-    return normals.back();
+    const std::uint32_t normal = decode_normal(t, fz, fx, fy);
+    VertexNormals& vn = vertex_normals_[v];
+    earlier_normal_.push_back(vn.latest);
+    vn.latest = normal;
+    ++vn.count;
+    return normal;
   }
 
   // Normals of the three corners; whether the stored order runs against the normal.
   bool orient(std::size_t k, const std::array<std::uint32_t, 3>& t,
               std::array<std::uint32_t, 3>& corner_normals) {
+    ++triangle_serial_;
     if (f_.must_recalculate_normals) {
       if (k >= f_.normal_is_reversed.size()) {
         stop("reversed-normal array shorter than the triangle count");
@@ -486,9 +576,11 @@ class MeshDecoder {
     return tess;
   }
 
+  // A vertex's normals, latest first through `earlier_normal_`.
   struct VertexNormals {
+    std::uint32_t latest = 0;
+    std::uint32_t count = 0;
     bool several = false;
-    NormalList normals;
   };
   struct Corner {
     std::uint32_t point;
@@ -502,10 +594,13 @@ class MeshDecoder {
   std::vector<Vec3> points_;
   std::vector<Vec3> normals_;
   std::vector<VertexNormals> vertex_normals_;
+  std::vector<std::uint32_t> earlier_normal_;  // per normal: its vertex's previous one
+  NormalFrame frame_{};
+  std::size_t triangle_serial_ = 0, frame_of_triangle_ = ~std::size_t{0};
   std::vector<std::uint32_t> face_normals_;
   std::vector<Corner> corners_;
   std::vector<Gate> open_;
-  KeySet closed_;
+  EdgeSet closed_;
   std::size_t next_delta_ = 0, next_flag_ = 0, next_reference_ = 0;
   std::size_t next_normal_bit_ = 0, next_angle_ = 0;
 };

@@ -16,13 +16,17 @@ struct Error {
 // A value or the reason there is none. Our own libraries and programs return this from every
 // step that can fail; the compiler refuses to let a caller drop it unlooked-at. Exceptions stay
 // inside a library: its entry points catch them and hand out an Error.
-template <typename T>
+//
+// A step whose callers must tell its failures apart (a document that needs a password from a
+// damaged one) fails with an error type of its own, which holds the `reason` as Error does
+// beside what kind of failure it was.
+template <typename T, typename E = Error>
 class [[nodiscard]] Expected {
-  static_assert(!std::is_same_v<std::remove_cv_t<T>, Error>, "an Error is not a value");
+  static_assert(!std::is_same_v<std::remove_cv_t<T>, E>, "an error is not a value");
 
  public:
   Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Expected(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  Expected(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   [[nodiscard]] bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -36,26 +40,26 @@ class [[nodiscard]] Expected {
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
 
-  const Error& error() const { return std::get<1>(state_); }
+  const E& error() const { return std::get<1>(state_); }
 
  private:
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
 // Success without a value (`return {};`), or the reason of the failure.
-template <>
-class [[nodiscard]] Expected<void> {
+template <typename E>
+class [[nodiscard]] Expected<void, E> {
  public:
   Expected() = default;
-  Expected(Error error) : error_(std::move(error)), failed_(true) {}
+  Expected(E error) : error_(std::move(error)), failed_(true) {}
 
   [[nodiscard]] bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
 
-  const Error& error() const { return error_; }
+  const E& error() const { return error_; }
 
  private:
-  Error error_;
+  E error_{};
   bool failed_ = false;
 };
 
