@@ -38,28 +38,18 @@ void CountItems(const std::vector<prc::RepresentationItem>& items, DocumentConte
   }
 }
 
-void NoteUnreadable(const std::string& where, const std::string& reason,
-                    DocumentContents& contents) {
-  if (contents.unreadable_prc++ == 0) {
-    contents.first_unreadable = where + ": " + reason;
-  }
-}
-
-// `where` names the annotation ("page 1, 3D annotation 2") for a stream that cannot be read.
-void SurveyPrc(QPDFObjectHandle stream, const std::string& where, DocumentContents& contents) {
+void SurveyPrc(QPDFObjectHandle stream, DocumentContents& contents) {
   std::shared_ptr<Buffer> data;
   try {
     data = stream.getStreamData(qpdf_dl_all);
-  } catch (const std::exception& failure) {
-    NoteUnreadable(where, std::string("its 3D stream cannot be decoded: ") + failure.what(),
-                   contents);
+  } catch (const std::exception&) {
+    ++contents.unreadable_prc;
     return;
   }
   const prc::Expected<prc::File> file =
       prc::read_file(std::span<const std::uint8_t>(data->getBuffer(), data->getSize()));
   if (!file) {
-    NoteUnreadable(where, "the 3D library cannot read its PRC stream: " + file.error().reason,
-                   contents);
+    ++contents.unreadable_prc;
     return;
   }
   for (std::size_t f = 0; f < file->file_structures.size(); ++f) {
@@ -79,15 +69,6 @@ void SurveyPrc(QPDFObjectHandle stream, const std::string& where, DocumentConten
       }
     }
   }
-}
-
-// The 3D stream of a 3D annotation: /3DD is the stream, or a reference dictionary holding it.
-QPDFObjectHandle StreamOf3DAnnotation(QPDFObjectHandle annotation) {
-  QPDFObjectHandle data = annotation.getKey("/3DD");
-  if (data.isDictionary() && !data.isStream()) {
-    data = data.getKey("/3DD");
-  }
-  return data;
 }
 
 const char* TessellationName(std::uint32_t type) {
@@ -115,10 +96,7 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
     pdf.setSuppressWarnings(true);
     pdf.processFile(path.c_str(), password ? password->c_str() : nullptr);
     std::set<QPDFObjGen> surveyed;
-    std::size_t page_number = 0;
     for (QPDFObjectHandle page : pdf.getAllPages()) {
-      ++page_number;
-      std::size_t annotation_number = 0;
       QPDFObjectHandle annotations = page.getKey("/Annots");
       if (!annotations.isArray()) {
         continue;
@@ -139,8 +117,12 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
           continue;
         }
         ++contents.annotations_3d;
-        ++annotation_number;
-        QPDFObjectHandle stream = StreamOf3DAnnotation(annotation);
+        QPDFObjectHandle stream = annotation.getKey("/3DD");
+        if (stream.isDictionary() && !stream.isStream()) {
+          // A reference dictionary (/3DRef) naming the stream: the exporter reads /3DD streams.
+          ++contents.by_reference;
+          continue;
+        }
         if (!stream.isStream()) {
           continue;
         }
@@ -150,10 +132,7 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
           ++contents.prc_streams;
           // The same stream shown by several annotations is read once.
           if (!stream.isIndirect() || surveyed.insert(stream.getObjGen()).second) {
-            SurveyPrc(stream,
-                      "page " + std::to_string(page_number) + ", 3D annotation " +
-                          std::to_string(annotation_number),
-                      contents);
+            SurveyPrc(stream, contents);
           }
         } else if (Lowercase(name) == "/u3d") {
           ++contents.u3d_streams;
@@ -199,7 +178,12 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& c) {
   } else if (c.prc_streams > 0 && !has_3d && c.unreadable_prc == 0) {
     notes.push_back("its PRC models hold no 3D tessellation");
   }
-  if (c.prc_streams == 0 && c.u3d_streams == 0) {
+  if (c.by_reference > 0) {
+    notes.push_back("its 3D annotations name their 3D stream through a reference dictionary (" +
+                    Plural(c.by_reference, "annotation", "annotations") +
+                    "), which the exporter does not follow");
+  }
+  if (c.prc_streams == 0 && c.u3d_streams == 0 && c.by_reference == 0) {
     notes.push_back("its 3D annotations hold no PRC stream");
   }
   if (notes.empty()) {
@@ -233,13 +217,6 @@ std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& c
     list += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
   }
   return "the model holds " + list + ", which the exporter does not convert";
-}
-
-std::optional<std::string> UnreadableModelNote(const DocumentContents& c) {
-  if (c.unreadable_prc == 0) {
-    return std::nullopt;
-  }
-  return c.first_unreadable;
 }
 
 }  // namespace marlin::host

@@ -15,17 +15,17 @@
 namespace marlin::host {
 
 struct DocumentContents {
-  std::size_t annotations_3d = 0;              // annotations of subtype 3D
-  std::size_t richmedia = 0;                   // annotations of subtype RichMedia
-  std::size_t prc_streams = 0;                 // 3D streams of subtype PRC
-  std::size_t u3d_streams = 0;                 // 3D streams of subtype U3D (in any case)
-  std::size_t unreadable_prc = 0;              // PRC streams the 3D library cannot read
-  std::size_t items = 0;                       // representation items of the readable PRC streams
-  std::size_t items_without_tessellation = 0;  // of them, exact geometry only
+  std::size_t annotations_3d = 0;  // annotations of subtype 3D
+  std::size_t richmedia = 0;       // annotations of subtype RichMedia
+  std::size_t by_reference = 0;    // 3D annotations whose /3DD is a reference dictionary
+  std::size_t prc_streams = 0;     // 3D streams of subtype PRC
+  std::size_t u3d_streams = 0;     // 3D streams of subtype U3D (in any case)
+  std::size_t unreadable_prc = 0;  // PRC streams the 3D library cannot read
+  std::size_t items = 0;           // representation items of the readable PRC streams
+  std::size_t items_without_tessellation = 0;          // of them, exact geometry only
   std::map<std::uint32_t, std::size_t> tessellations;  // PRC type code -> count
   std::size_t undecoded_compressed = 0;  // highly compressed tessellations the reader refused
   std::string first_undecoded;           // where the first of them is, and why
-  std::string first_unreadable;          // the first unreadable PRC stream's place and reason
 };
 
 // Opens the document and reads every 3D stream's PRC data with the 3D library's reader.
@@ -41,10 +41,5 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);
 // convert", or highly compressed ones the 3D library could not decode, with where the first is
 // and why; nullopt when the survey found none.
 std::optional<std::string> UnsupportedTessellationNote(const DocumentContents& contents);
-
-// After "Unable to load model file": which 3D annotation's PRC stream the 3D library cannot read
-// and why, for instance "page 2, 3D annotation 1: the 3D library cannot read its PRC stream:
-// not a PRC file (...)"; nullopt when every PRC stream could be read.
-std::optional<std::string> UnreadableModelNote(const DocumentContents& contents);
 
 }  // namespace marlin::host

@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 // A ShellExecute result above 32 means success.
 constexpr int kOpened = 42;
 
+// The kinds of a library's line on the debugging output, after its name.
+constexpr char kWarningPrefix[] = "warning: ";
+constexpr char kErrorPrefix[] = "error: ";
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -227,6 +231,31 @@ int CommandLineDesktop::OpenDocument(const std::string& path) noexcept {
     return kOpened;
   } catch (...) {
     return SE_ERR_NOASSOC;
+  }
+}
+
+void CommandLineDesktop::DebugOutput(const char* text) noexcept {
+  try {
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      line.pop_back();
+    }
+    // "A3DLIB: warning: ...": the module's name, then what kind of message it is.
+    const auto name_end = line.find(": ");
+    const std::string rest = name_end == std::string::npos ? "" : line.substr(name_end + 2);
+    ProgressPause pause;
+    if (rest.rfind(kWarningPrefix, 0) == 0) {
+      ++record_.library_warnings;
+      std::fprintf(stderr, "marlin: warning: %s: %s\n", answers_.document.c_str(),
+                   rest.substr(sizeof kWarningPrefix - 1).c_str());
+    } else if (rest.rfind(kErrorPrefix, 0) == 0) {
+      record_.library_error = rest.substr(sizeof kErrorPrefix - 1);
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    std::fflush(stderr);
+  } catch (...) {
+    // Out of memory for a diagnostic: the failure it belongs to is still reported.
   }
 }
 

@@ -22,6 +22,8 @@ struct DesktopAnswers {
   bool cancel_options = false;
   // Ask on the terminal when an answer is not given on the command line.
   bool interactive = false;
+  // The document the command works on, as the user named it: the libraries' warnings name it.
+  std::string document;
 };
 
 // What happened in the dialogs of one run, for the command's final report.
@@ -36,6 +38,10 @@ struct DesktopRecord {
   bool options_cancelled = false;
   int messages = 0;
   int opened_documents = 0;
+  // What the libraries said on the debugging output: the reason of the last failure one
+  // reported ("A3DLIB: error: ..."), and how many warnings were passed on to the user.
+  std::string library_error;
+  int library_warnings = 0;
 };
 
 class CommandLineDesktop : public desktop::Service {
@@ -49,6 +55,9 @@ class CommandLineDesktop : public desktop::Service {
                             int default_index) noexcept override;
   void ShowMessage(const std::string& title, const std::string& text) noexcept override;
   int OpenDocument(const std::string& path) noexcept override;
+  // A library's "NAME: warning: TEXT" line goes to stderr as "marlin: warning: DOCUMENT: TEXT";
+  // its "NAME: error: TEXT" is kept for the failure's message; anything else passes unchanged.
+  void DebugOutput(const char* text) noexcept override;
 
   const DesktopRecord& record() const { return record_; }
 

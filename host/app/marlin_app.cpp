@@ -191,49 +191,54 @@ int Finish(const Host& host, int errors_before, bool ran) {
   return failed ? kExitFailed : kExitOk;
 }
 
-// What an export's notes explain.
-enum class ExportNotes {
-  kEmptyExport,              // why the file written holds no triangles
-  kUnsupportedTessellation,  // what the model holds that the exporter does not convert
-  kUnreadableModel,          // where the 3D stream is that the 3D library cannot read, and why
-};
-
-// Notes on stderr that say why an export came out as it did; the survey reads the document
+// Notes on stderr that say why an export wrote no triangles; the survey reads the document
 // again, so it runs only when there is something to explain.
-void PrintNotes(const std::string& input, const std::optional<std::string>& password,
-                ExportNotes kind) {
+void PrintEmptyExportNotes(const std::string& input, const std::optional<std::string>& password) {
   const Expected<DocumentContents> contents = SurveyDocument(input, password);
   if (!contents) {
     return;
   }
-  std::vector<std::string> notes;
-  switch (kind) {
-    case ExportNotes::kEmptyExport:
-      notes = EmptyExportNotes(*contents);
-      break;
-    case ExportNotes::kUnsupportedTessellation:
-      if (auto note = UnsupportedTessellationNote(*contents)) {
-        notes.push_back(*note);
-      }
-      break;
-    case ExportNotes::kUnreadableModel:
-      if (auto note = UnreadableModelNote(*contents)) {
-        notes.push_back(*note);
-      }
-      break;
-  }
-  for (const std::string& note : notes) {
+  for (const std::string& note : EmptyExportNotes(*contents)) {
     std::fprintf(stderr, "marlin: note: %s: %s\n", input.c_str(), note.c_str());
   }
 }
 
-bool AnyAlertSays(const std::vector<std::string>& alerts, std::size_t from, const char* text) {
-  for (std::size_t i = from; i < alerts.size(); ++i) {
-    if (alerts[i].find(text) != std::string::npos) {
-      return true;
+// Why the export stopped, where the host knows more than the alert says: the reason the 3D
+// library gave for its failure, or, after "Unsupported tesselation type", what the model holds.
+std::string WhyTheExportStopped(const std::string& alert, const DesktopRecord& record,
+                                const std::string& input,
+                                const std::optional<std::string>& password) {
+  if (!record.library_error.empty()) {
+    return record.library_error;
+  }
+  if (alert == "Unsupported tesselation type") {
+    if (const Expected<DocumentContents> contents = SurveyDocument(input, password)) {
+      return UnsupportedTessellationNote(*contents).value_or("");
     }
   }
-  return false;
+  return {};
+}
+
+// Each alert of the export on one line: the plug-in's text as it is, then in brackets the
+// document, the page and annotation the conversion had reached, and why.
+void PrintExportAlerts(const Host& host, std::size_t from, const DesktopRecord& record,
+                       const std::string& input, const std::optional<std::string>& password) {
+  std::string place = input;
+  // Once the options were asked for, the conversion is over: no annotation is to blame.
+  if (const Document* document = host.active_document();
+      document != nullptr && record.option_dialogs == 0) {
+    if (const auto annotation = document->last_annotation()) {
+      place += ", page " + std::to_string(annotation->page + 1) + ", annotation " +
+               std::to_string(annotation->index + 1);
+    }
+  }
+  for (std::size_t i = from; i < host.alerts().size(); ++i) {
+    const std::string& alert = host.alerts()[i];
+    const std::string why = WhyTheExportStopped(alert, record, input, password);
+    std::fprintf(stderr, "marlin: alert: %s [%s%s%s]\n", alert.c_str(), place.c_str(),
+                 why.empty() ? "" : ": ", why.c_str());
+  }
+  std::fflush(stderr);
 }
 
 int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
@@ -243,20 +248,18 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
   NoteRepairs(host, repairs_noted);
   const std::size_t alerts_before = host.alerts().size();
   StageClock::Instance().Mark("export picked");
+  // The export's alerts are shown once it is over, each on one line with where and why.
+  host.set_print_alerts(false);
   const bool ran = PickFirst(host, {ItemSpec(kExportItemName), ButtonSpec(kToolButtonName)});
+  host.set_print_alerts(true);
   StageClock::Instance().Mark("export returned");
   progress.reset();  // off the terminal before anything is said
   const DesktopRecord& record = desktop.record();
+  PrintExportAlerts(host, alerts_before, record, input, options.password);
   if (!ran) {
     return kExitFailed;
   }
   if (host.alerts().size() != alerts_before) {
-    // The alert has said what failed; a note can say what the model holds.
-    if (AnyAlertSays(host.alerts(), alerts_before, "Unsupported tesselation type")) {
-      PrintNotes(input, options.password, ExportNotes::kUnsupportedTessellation);
-    } else if (AnyAlertSays(host.alerts(), alerts_before, "Unable to load model file")) {
-      PrintNotes(input, options.password, ExportNotes::kUnreadableModel);
-    }
     return kExitFailed;
   }
   NoteRepairs(host, repairs_noted);
@@ -285,7 +288,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
                 static_cast<unsigned long long>(summary->triangles), record.chosen_path->c_str());
     std::fflush(stdout);
     if (summary->triangles == 0) {
-      PrintNotes(input, options.password, ExportNotes::kEmptyExport);
+      PrintEmptyExportNotes(input, options.password);
     }
   } else {
     std::printf("exported to %s (%s)\n", record.chosen_path->c_str(),
@@ -311,6 +314,7 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
   answers.ascii = options.ascii;
   answers.cancel_options = options.cancel_options;
   answers.interactive = options.interactive;
+  answers.document = input;
   CommandLineDesktop desktop(answers, stdin, stdout);
   ServiceInstallation service(desktop);
 

@@ -36,8 +36,10 @@ bool Host::IsExtension(ExtensionID extension) const {
 
 void Host::Alert(const std::string& text) {
   alerts_.push_back(text);
-  std::fprintf(stderr, "marlin: alert: %s\n", text.c_str());
-  std::fflush(stderr);
+  if (print_alerts_) {
+    std::fprintf(stderr, "marlin: alert: %s\n", text.c_str());
+    std::fflush(stderr);
+  }
 }
 
 Document& Host::AddDocument(std::unique_ptr<Document> document) {

@@ -51,9 +51,11 @@ class Host {
   ExtensionID NewExtension(std::string file_name);
   bool IsExtension(ExtensionID extension) const;
 
-  // Alerts shown with AVAlertNote, in order.
+  // Alerts shown with AVAlertNote, in order. Each is printed on stderr as it comes
+  // ("marlin: alert: TEXT") unless printing is off, when the caller shows them itself.
   void Alert(const std::string& text);
   const std::vector<std::string>& alerts() const { return alerts_; }
+  void set_print_alerts(bool print) { print_alerts_ = print; }
 
   // Documents: the last one added is the active one.
   Document& AddDocument(std::unique_ptr<Document> document);
@@ -91,6 +93,7 @@ class Host {
   HostSettings settings_;
   std::vector<std::unique_ptr<Extension>> extensions_;
   std::vector<std::string> alerts_;
+  bool print_alerts_ = true;
   std::vector<std::unique_ptr<Document>> documents_;
   Document* active_ = nullptr;
   ASUns32 next_serial_ = 1;

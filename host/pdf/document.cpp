@@ -54,6 +54,7 @@ Document::Annotation& Document::GetAnnotation(Page& page, int index) {
     slot = std::make_unique<Annotation>(Annotation{&page, AnnotationOn(page.index, index)});
     annotation_handles_.insert(slot.get());
   }
+  last_annotation_ = AnnotationPlace{page.index, index};
   return *slot;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -75,6 +76,13 @@ class Document {
   int AnnotationCount(Page& page) { return AnnotationCountOn(page.index); }
   Annotation& GetAnnotation(Page& page, int index);
   Annotation* FindAnnotation(PDAnnot handle);
+  // Where the last annotation handed out is (0-based page and index in the page's list): the
+  // plug-in takes one annotation at a time, so a failure is about the one it took last.
+  struct AnnotationPlace {
+    int page;
+    int index;
+  };
+  std::optional<AnnotationPlace> last_annotation() const { return last_annotation_; }
 
   // Opens a stream's data in one of the CosStreamOpenStm modes; a HostError when the object
   // is no stream or its data cannot be read.
@@ -114,6 +122,7 @@ class Document {
   std::vector<std::unique_ptr<Stream>> streams_;
   // Every annotation handed out, for checking handles without a walk over the pages.
   std::unordered_set<const void*> annotation_handles_;
+  std::optional<AnnotationPlace> last_annotation_;
   char av_anchor_ = 0;
   char pd_anchor_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "decoded_stream.h"
@@ -23,6 +24,9 @@ class SpillPipeline : public Pipeline {
     if (failure_.empty()) {
       try {
         buffer_.Append(data, len);
+      } catch (const std::bad_alloc&) {
+        out_of_memory_ = true;
+        failure_ = "out of memory";
       } catch (const std::exception& error) {
         failure_ = error.what();
       }
@@ -34,10 +38,12 @@ class SpillPipeline : public Pipeline {
   }
   void finish() override {}
   const std::string& failure() const { return failure_; }
+  bool out_of_memory() const { return out_of_memory_; }
 
  private:
   SpillBuffer& buffer_;
   std::string failure_;
+  bool out_of_memory_ = false;
 };
 
 std::string FiltersOf(QPDFObjectHandle stream) {
@@ -232,8 +238,14 @@ std::unique_ptr<StreamData> QpdfDocument::ReadStream(CosObj handle, CosStreamOpe
     // Warnings stay on: the document keeps them (without printing them), and the last one
     // says what went wrong.
     ok = stream.pipeStreamData(&pipeline, &attempted, 0, level, false);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& error) {
     thrown = error.what();
+  }
+  // Out of memory is said as such by the entry point's wall, not as damaged data.
+  if (pipeline.out_of_memory()) {
+    throw std::bad_alloc();
   }
   if (!pipeline.failure().empty()) {
     throw HostError(cosErrReadError, data->over_limit()

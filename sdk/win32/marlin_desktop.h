@@ -12,6 +12,7 @@
 #ifndef MARLIN_SDK_WIN32_MARLIN_DESKTOP_H
 #define MARLIN_SDK_WIN32_MARLIN_DESKTOP_H
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ class Service {
   // Opens an existing document with the application meant for it. Returns a ShellExecute
   // result: above 32 on success, SE_ERR_NOASSOC (31) when nothing can open it.
   virtual int OpenDocument(const std::string& path) noexcept = 0;
+
+  // A text a module gave OutputDebugStringA (the libraries' own diagnostics, one line each
+  // with its newline). Left alone, it goes to standard error as it is.
+  virtual void DebugOutput(const char* text) noexcept { std::fputs(text, stderr); }
 };
 
 // Installs the service (null removes it); the caller keeps it alive while it is installed.

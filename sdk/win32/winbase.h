@@ -1,4 +1,4 @@
-// Module loading and lookup, and the thread's last error.
+// Module loading and lookup, the thread's last error, and the debugger's output.
 #ifndef MARLIN_SDK_WIN32_WINBASE_H
 #define MARLIN_SDK_WIN32_WINBASE_H
 
@@ -28,6 +28,10 @@ WINBASEAPI HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 // Full path of the module, or of the executable for null; the result is truncated to nSize - 1
 // characters (ERROR_INSUFFICIENT_BUFFER, returns nSize) when the buffer is too small.
 WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+// Hands a text to whoever listens to the process's debugging output: the desktop service's
+// DebugOutput (marlin_desktop.h), or standard error when no service is installed.
+WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 
 }  // extern "C"
 

@@ -107,6 +107,9 @@ TEST_F(ExportNotes, AnEmptyExportSaysWhy) {
       {FixturePdf("verapdf_2b_6-3-1-t01-fail-a_richmedia_only.pdf"),
        {"its 3D content is only in RichMedia assets (1 annotation)"}},
       {FixturePdf("g01_tetra_mesh_media9.pdf"), {"its 3D content is only in RichMedia assets"}},
+      {FixturePdf("m03_movie15_beamer_shared.pdf"),
+       {"its 3D annotations name their 3D stream through a reference dictionary (3 annotations), "
+        "which the exporter does not follow"}},
       {FixturePdf("tharupdf_3d_demo_prc_and_u3d.pdf"),
        {"its PRC models hold exact geometry only (32 items without tessellation)",
         "1 U3D stream was passed over"}},
@@ -137,13 +140,11 @@ TEST_F(ExportNotes, AnUnsupportedTessellationIsNamed) {
   const fs::path output = dir_ / "out.vtk";
   const MarlinRun run = Export(pdf, output);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unsupported tesselation type"});
-  EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
-                                    ": the model holds 1 wire tessellation (PRC type 175) and "
-                                    "1 markup tessellation (PRC type 176), which the exporter "
-                                    "does not convert"),
-            1)
-      << run.err;
+  // One line: the alert, where the conversion stopped and what the model holds.
+  EXPECT_EQ(run.err,
+            "marlin: alert: Unsupported tesselation type [" + pdf.string() +
+                ", page 1, annotation 1: the model holds 1 wire tessellation (PRC type 175) and "
+                "1 markup tessellation (PRC type 176), which the exporter does not convert]\n");
   EXPECT_FALSE(fs::exists(output));
 }
 

@@ -205,12 +205,12 @@ TEST_F(CompressedExport, ATessellationThatDoesNotDecodeIsNamed) {
   const MarlinRun run = Export(pdf, output);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.alerts, std::vector<std::string>{"Unsupported tesselation type"});
-  EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
-                                    ": the model holds 1 highly compressed tessellation (PRC "
-                                    "type 173) that could not be decoded (the first is "
-                                    "tessellation 0 of file structure 0: more points than "
-                                    "reference flags), which the exporter does not convert"),
-            1)
+  EXPECT_EQ(run.alert_contexts,
+            std::vector<std::string>{pdf.string() +
+                                     ", page 1, annotation 1: the model holds 1 highly compressed "
+                                     "tessellation (PRC type 173) that could not be decoded (the "
+                                     "first is tessellation 0 of file structure 0: more points "
+                                     "than reference flags), which the exporter does not convert"})
       << run.err;
   EXPECT_FALSE(fs::exists(output));
 }

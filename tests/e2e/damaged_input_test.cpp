@@ -35,19 +35,12 @@ TEST_F(DamagedInput, ARootThatNamesNoOccurrenceFailsTheLoadWithTheReason) {
 
   const MarlinRun run = Export(Pdf("root.pdf", prc), target, {"--force"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.alerts, std::vector<std::string>{"Unable to load model file"});
   const std::string reason =
       "root occurrence 0 names occurrence 5 of file structure 0, which has 1";
-  EXPECT_NE(run.err.find("A3DLIB: the model file cannot be loaded: " + reason), std::string::npos)
-      << run.err;
-  // The host's note puts the document, the annotation and the reason on one line.
+  // One line: the plug-in's alert, the document, the annotation and the 3D library's reason.
   const fs::path pdf = dir_ / "root.pdf";
-  EXPECT_EQ(CountLines(run.err, "marlin: note: " + pdf.string() +
-                                    ": page 1, 3D annotation 1: the 3D library cannot read its "
-                                    "PRC stream: " +
-                                    reason),
-            1)
-      << run.err;
+  EXPECT_EQ(run.err, "marlin: alert: Unable to load model file [" + pdf.string() +
+                         ", page 1, annotation 1: " + reason + "]\n");
   EXPECT_EQ(run.err.find(temp_.string()), std::string::npos) << "names the temporary file";
   EXPECT_EQ(ReadWholeFile(target), kOld);
 
@@ -76,18 +69,16 @@ TEST_F(DamagedInput, ReferencesThatNameNothingAreReportedAndTheRestIsExported) {
   const MarlinRun run = Export(Pdf("dangling.pdf", Bytes(model.Write())), output);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("exported 1 meshes"), std::string::npos) << run.out;
-  for (const char* warning : {
-           "A3DLIB: warning: file structure 0, part 0, item 1: tessellation 7 does not exist; it "
-           "is left out\n",
-           "A3DLIB: warning: file structure 0, occurrence 1: part 4 does not exist; it is left "
-           "out\n",
-           "A3DLIB: warning: file structure 0, occurrence 2: prototype 12 does not exist; it is "
-           "left out\n",
-           "A3DLIB: warning: file structure 0, occurrence 2: son 9 does not exist; it is left "
-           "out\n",
-       }) {
-    EXPECT_NE(run.err.find(warning), std::string::npos) << warning << "\n" << run.err;
-  }
+  // The 3D library's warnings reach the user through the host, naming the document.
+  const std::string prefix = "marlin: warning: " + (dir_ / "dangling.pdf").string() + ": ";
+  EXPECT_EQ(run.err,
+            prefix +
+                "file structure 0, part 0, item 1: tessellation 7 does not exist; it is left "
+                "out\n" +
+                prefix + "file structure 0, occurrence 1: part 4 does not exist; it is left out\n" +
+                prefix +
+                "file structure 0, occurrence 2: prototype 12 does not exist; it is left out\n" +
+                prefix + "file structure 0, occurrence 2: son 9 does not exist; it is left out\n");
 }
 
 TEST_F(DamagedInput, ADocumentQpdfHadToRepairIsSaidToBeAndStillExported) {

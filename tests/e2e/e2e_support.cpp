@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "run_program.h"
 #include "vtk_oracle.h"
@@ -15,6 +16,26 @@ namespace marlin::e2e {
 namespace {
 
 constexpr char kAlertPrefix[] = "marlin: alert: ";
+
+// "TEXT [CONTEXT]": the bracket that closes the line is matched backwards, so that an alert's
+// own brackets ("Unable to read the 3D stream [...]") stay in its text.
+std::pair<std::string, std::string> SplitAlertLine(const std::string& rest) {
+  if (rest.empty() || rest.back() != ']') {
+    return {rest, ""};
+  }
+  int depth = 0;
+  for (std::size_t i = rest.size(); i-- > 0;) {
+    if (rest[i] == ']') {
+      ++depth;
+    } else if (rest[i] == '[' && --depth == 0) {
+      if (i == 0 || rest[i - 1] != ' ') {
+        break;
+      }
+      return {rest.substr(0, i - 1), rest.substr(i + 1, rest.size() - i - 2)};
+    }
+  }
+  return {rest, ""};
+}
 
 std::string Sanitized(std::string name) {
   for (char& c : name) {
@@ -62,13 +83,19 @@ MarlinRun RunMarlin(const Installation& installation, const std::vector<std::str
   host::testing::ProgramRun run = host::testing::RunProgram(argv, env);
   MarlinRun result{run.status, run.out, run.err, {}};
   ExpectNoSanitizerReport(run.err);
+  CollectAlerts(result);
+  return result;
+}
+
+void CollectAlerts(MarlinRun& run) {
   std::istringstream lines(run.err);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(kAlertPrefix, 0) == 0) {
-      result.alerts.push_back(line.substr(sizeof kAlertPrefix - 1));
+      auto [text, context] = SplitAlertLine(line.substr(sizeof kAlertPrefix - 1));
+      run.alerts.push_back(std::move(text));
+      run.alert_contexts.push_back(std::move(context));
     }
   }
-  return result;
 }
 
 fs::path FixturePdf(const std::string& name) {

@@ -30,10 +30,15 @@ struct MarlinRun {
   std::string out;
   std::string err;
   std::vector<std::string> alerts;  // the texts of the note alerts, in order
+  // What the host added to each alert of an export, in brackets after the text: the document,
+  // where the conversion was and why ("in.pdf, page 1, annotation 1: not a PRC file").
+  std::vector<std::string> alert_contexts;
 };
 
 MarlinRun RunMarlin(const Installation& installation, const std::vector<std::string>& args,
                     const std::vector<std::string>& env = {});
+// Fills run.alerts and run.alert_contexts from the "marlin: alert: " lines of run.err.
+void CollectAlerts(MarlinRun& run);
 
 // Fails the test when the program's stderr holds an AddressSanitizer or UBSan report.
 void ExpectNoSanitizerReport(const std::string& err);

@@ -200,12 +200,7 @@ std::optional<ScratchRun> RunOnScratchMount(const fs::path& mount, const fs::pat
   scratch.run.out = ReadWholeFile(results / "stdout");
   scratch.run.err = ReadWholeFile(results / "stderr");
   ExpectNoSanitizerReport(scratch.run.err);
-  std::istringstream err(scratch.run.err);
-  for (std::string line; std::getline(err, line);) {
-    if (line.rfind("marlin: alert: ", 0) == 0) {
-      scratch.run.alerts.push_back(line.substr(15));
-    }
-  }
+  CollectAlerts(scratch.run);
   scratch.target = ReadWholeFile(results / "target");
   std::istringstream listing(ReadWholeFile(results / "listing"));
   for (std::string name; std::getline(listing, name);) {

@@ -1,10 +1,12 @@
 // A3DLIB.dll: the Acrobat 3D Library's entry points over Marlin's PRC reader. Every entry
 // point has C linkage, catches everything, and answers with a status.
 #include <A3DSDKIncludes.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -40,6 +42,17 @@ struct LibraryState {
 LibraryState& State() {
   static LibraryState state;
   return state;
+}
+
+// The library's own messages, one line each ("A3DLIB: error: ...", "A3DLIB: warning: ..."),
+// go where a Windows library's diagnostics go: to whoever listens to the debugging output (the
+// viewer that hosts the library decides what its user sees of them).
+void Report(const char* kind, const std::string& text) noexcept {
+  try {
+    OutputDebugStringA(("A3DLIB: " + std::string(kind) + ": " + text + "\n").c_str());
+  } catch (...) {
+    OutputDebugStringA("A3DLIB: error: out of memory\n");
+  }
 }
 
 // The entity behind a handle of a loaded model, if it is of one of the accepted kinds.
@@ -85,9 +98,11 @@ A3DStatus GetData(const void* handle, Data* data, Fill fill) noexcept {
       return A3D_SUCCESS;
     }
     return fill(handle, *data);
+  } catch (const std::bad_alloc&) {
+    Report("error", "out of memory while handing out the model's data");
   } catch (...) {
-    return A3D_ERROR;
   }
+  return A3D_ERROR;
 }
 
 bool IsOccurrence(A3DEEntityType t) {
@@ -168,16 +183,16 @@ std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
 }
 
 // References that name nothing are left out of the model; the user hears of each (the first
-// few, then how many more), on the standard error the host shows.
+// few, then how many more).
 void WarnAboutDanglingReferences(const prc::File& file) {
   constexpr std::size_t kShown = 5;
   const std::vector<std::string> problems = prc::dangling_references(file);
   for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
-    std::fprintf(stderr, "A3DLIB: warning: %s; it is left out\n", problems[i].c_str());
+    Report("warning", problems[i] + "; it is left out");
   }
   if (problems.size() > kShown) {
-    std::fprintf(stderr, "A3DLIB: warning: %zu more references name nothing and are left out\n",
-                 problems.size() - kShown);
+    Report("warning", std::to_string(problems.size() - kShown) +
+                          " more references name nothing and are left out");
   }
 }
 
@@ -221,23 +236,26 @@ A3DLIB_API A3DStatus A3DAsmModelFileLoadFromFile(const A3DUTF8Char* path,
     }
     std::vector<std::uint8_t> bytes;
     if (const std::string problem = ReadWholeFile(path, bytes); !problem.empty()) {
-      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n", problem.c_str());
+      Report("error", problem);
       return A3D_LOAD_CANNOT_ACCESS_CADFILE;
     }
     // The reader takes the bytes over and lets them go once every section is inflated.
     prc::Expected<prc::File> file = prc::read_file(std::move(bytes));
     if (!file) {
-      std::fprintf(stderr, "A3DLIB: the model file cannot be loaded: %s\n",
-                   file.error().reason.c_str());
+      Report("error", file.error().reason);
       return A3D_LOAD_INVALID_FILE_FORMAT;
     }
     WarnAboutDanglingReferences(*file);
     State().models.push_back(std::make_unique<LoadedModel>(std::move(file).value()));
     *model = State().models.back().get();
     return A3D_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    // The interface has no status of its own for this; the reason says it.
+    Report("error", "out of memory while loading the model file");
   } catch (...) {
-    return A3D_ERROR;
+    Report("error", "the model file cannot be loaded");
   }
+  return A3D_ERROR;
 }
 
 A3DLIB_API A3DStatus A3DAsmModelFileDelete(A3DAsmModelFile* model) noexcept {
