@@ -1,6 +1,7 @@
 #include "prc/bit_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -25,7 +26,7 @@ void BitReader::fail_truncated() const {
   throw FormatError("truncated " + section_ + " section at bit " + std::to_string(position_));
 }
 
-bool BitReader::read_bit() {
+bool BitReader::read_bit_near_end() {
   if (position_ >= size_in_bits()) {
     fail_truncated();
   }
@@ -35,7 +36,7 @@ bool BitReader::read_bit() {
   return bit;
 }
 
-std::uint32_t BitReader::read_bits(unsigned count) {
+std::uint32_t BitReader::read_bits_checked(unsigned count) {
   if (count > 32) {
     fail("field wider than 32 bits");
   }
@@ -63,8 +64,24 @@ std::uint32_t BitReader::read_bits(unsigned count) {
   return value;
 }
 
-std::uint8_t BitReader::read_char() {
-  return static_cast<std::uint8_t>(read_bits(8));
+void BitReader::read_chars(std::span<std::uint8_t> out) {
+  const std::size_t fit = std::min<std::size_t>(out.size(), bits_left() / 8);
+  const std::uint8_t* const from = data_.data() + (position_ >> 3);
+  const unsigned offset = position_ & 7;
+  if (fit == 0) {
+    // nothing fits: fails below unless nothing was asked for
+  } else if (offset == 0) {
+    std::memcpy(out.data(), from, fit);
+  } else {
+    // Each character straddles two bytes; the second exists as all `fit` characters fit.
+    for (std::size_t i = 0; i < fit; ++i) {
+      out[i] = static_cast<std::uint8_t>((from[i] << offset) | (from[i + 1] >> (8 - offset)));
+    }
+  }
+  position_ += 8 * fit;
+  if (fit < out.size()) {
+    fail_truncated();
+  }
 }
 
 std::uint16_t BitReader::read_unsigned_short() {

@@ -116,13 +116,9 @@ double series_sin(double a) {
   return a - (a * a * a) / 6 + (a * a * a * a * a) / 120 - (a * a * a * a * a * a * a) / 5040;
 }
 
-// How far from perpendicular two directions are (normalised once more, as the writers do).
-double off_perpendicular(Vec3 a, Vec3 b) {
-  const auto ua = unit(a), ub = unit(b);
-  if (!ua || !ub) {
-    stop("degenerate triangle");
-  }
-  const double d = dot(*ua, *ub);
+// How far from perpendicular two directions are, given normalised once more (as the writers do).
+double off_perpendicular(Vec3 ua, Vec3 ub) {
+  const double d = dot(ua, ub);
   if (d > 1 - 1e-12 || d < -1 + 1e-12) {
     return std::numbers::pi / 2;
   }
@@ -365,9 +361,14 @@ class MeshDecoder {
     const Vec3 e01 = unit_or_stop(p1 - p0, "triangle");
     const Vec3 e02 = unit_or_stop(p2 - p0, "triangle");
     const Vec3 e12 = unit_or_stop(p2 - p1, "triangle");
-    const double at0 = off_perpendicular(e01, e02);
-    const double at1 = off_perpendicular(e12, -e01);
-    const double at2 = off_perpendicular(-e02, -e12);
+    // Each edge normalised once more; a reversed edge gives exactly the reversed result.
+    const auto u01 = unit(e01), u02 = unit(e02), u12 = unit(e12);
+    if (!u01 || !u02 || !u12) {
+      stop("degenerate triangle");
+    }
+    const double at0 = off_perpendicular(*u01, *u02);
+    const double at1 = off_perpendicular(*u12, -*u01);
+    const double at2 = off_perpendicular(-*u02, -*u12);
     Vec3 x, z;
     if (at0 < at1 && at0 < at2) {
       x = e01;

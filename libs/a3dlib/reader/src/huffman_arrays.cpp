@@ -3,19 +3,52 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace prc {
 namespace {
 
+// The eight bytes from `p` as one number, the first byte lowest.
+std::uint64_t load_low_first(const std::uint8_t* p) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (unsigned i = 0; i < 8; ++i) {
+      word |= std::uint64_t{p[i]} << (8 * i);
+    }
+  }
+  return word;
+}
+
 // A Huffman payload: whole 32-bit words copied from the stream, read least significant bit of
 // each byte first; multi-bit numbers arrive least significant bit first.
 class PayloadBits {
  public:
+  // Zero bytes kept after the payload, so that a word can be peeked at any bit of it.
+  static constexpr std::size_t kPadding = 8;
+
+  // `bytes` holds the payload followed by kPadding zero bytes.
   PayloadBits(std::vector<std::uint8_t> bytes, std::size_t bits, const BitReader& owner)
       : bytes_(std::move(bytes)), bits_(bits), owner_(owner) {}
 
   std::size_t bits_left() const { return bits_ - position_; }
+
+  // The bits from the current one on, the first in the lowest place: at least 57 of them, those
+  // past the payload zero.
+  std::uint64_t peek() const {
+    return load_low_first(bytes_.data() + (position_ >> 3)) >> (position_ & 7);
+  }
+
+  void skip(unsigned count) { position_ += count; }
+
+  // For a decoding loop that keeps the position in a register: the bytes (padded), the size in
+  // bits, the position.
+  const std::uint8_t* data() const { return bytes_.data(); }
+  std::size_t size_in_bits() const { return bits_; }
+  std::size_t position() const { return position_; }
+  void set_position(std::size_t position) { position_ = position; }
 
   unsigned bit() {
     if (position_ >= bits_) {
@@ -26,30 +59,16 @@ class PayloadBits {
     return value;
   }
 
-  // The next `count` bits (at most 32) as a number, first bit lowest, without consuming them;
-  // bits past the end read as zero (the byte buffer carries kPadding spare bytes).
-  std::uint32_t peek(unsigned count) const {
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&word, &bytes_[position_ >> 3], sizeof word);
-    } else {
-      for (unsigned i = 0; i < 8; ++i) {
-        word |= std::uint64_t{bytes_[(position_ >> 3) + i]} << (8 * i);
-      }
-    }
-    return static_cast<std::uint32_t>((word >> (position_ & 7)) &
-                                      ((std::uint64_t{1} << count) - 1));
-  }
-
-  void skip(unsigned count) { position_ += count; }
-
-  static constexpr std::size_t kPadding = 8;
-
+  // A number of `width` bits (at most 32); fails as reading it bit by bit would.
   std::uint32_t number(unsigned width) {
-    std::uint32_t value = 0;
-    for (unsigned i = 0; i < width; ++i) {
-      value |= std::uint32_t{bit()} << i;
+    if (width == 0) {
+      return 0;
     }
+    if (width > bits_left()) {
+      owner_.fail("Huffman array runs past its data");
+    }
+    const auto value = static_cast<std::uint32_t>(peek() & (~std::uint64_t{0} >> (64 - width)));
+    position_ += width;
     return value;
   }
 
@@ -60,7 +79,9 @@ class PayloadBits {
   const BitReader& owner_;
 };
 
-// The code tree rebuilt from the stored leaves; node 0 is the root.
+// The code tree rebuilt from the stored leaves; node 0 is the root. Values are decoded through a
+// table of the next few payload bits, and bit by bit through the tree past the table or near the
+// end of the payload: both ways give the same values and fail on the same codes.
 class CodeTree {
  public:
   explicit CodeTree(const BitReader& owner) : owner_(owner) { nodes_.emplace_back(); }
@@ -83,45 +104,65 @@ class CodeTree {
     }
     nodes_[node].leaf = true;
     nodes_[node].value = value;
-    leaves_.push_back({code, length, value});
-  }
-
-  // A table over the next few bits for the common short codes, once every leaf is added.
-  void build_table() {
-    unsigned longest = 0;
-    for (const Leaf& leaf : leaves_) {
-      longest = std::max(longest, leaf.length);
-    }
-    table_bits_ = std::min(longest, kTableBits);
-    table_.assign(std::size_t{1} << table_bits_, Entry{});
-    for (const Leaf& leaf : leaves_) {
-      if (leaf.length == 0 || leaf.length > table_bits_) {
-        continue;
-      }
-      // The code as it arrives: its most significant bit first, i.e. in the lowest peek bit.
-      std::uint32_t arriving = 0;
-      for (unsigned i = 0; i < leaf.length; ++i) {
-        arriving |= ((leaf.code >> (leaf.length - 1 - i)) & 1u) << i;
-      }
-      for (std::uint32_t rest = 0; rest < (1u << (table_bits_ - leaf.length)); ++rest) {
-        table_[arriving | (rest << leaf.length)] = Entry{leaf.value, leaf.length};
-      }
-    }
+    longest_ = std::max(longest_, length);
   }
 
   bool root_is_leaf() const { return nodes_[0].leaf; }
   std::uint32_t root_value() const { return nodes_[0].value; }
 
-  std::uint32_t decode(PayloadBits& payload) const {
-    if (table_bits_ != 0) {
-      const Entry entry = table_[payload.peek(table_bits_)];
-      if (entry.length != 0 && entry.length <= payload.bits_left()) {
-        payload.skip(entry.length);
-        return entry.value;
-      }
+  // Prepares the table for decoding `count` values: as wide as the longest code, at most
+  // kMaxTableBits, and not much larger than the count.
+  void build_table(std::uint32_t count) {
+    unsigned bits = std::min(longest_, kMaxTableBits);
+    while (bits > kSmallTableBits && (std::uint32_t{1} << bits) > count) {
+      --bits;
     }
-    // Long codes, and the damaged cases, bit by bit.
+    table_bits_ = bits;
+    table_.assign(std::size_t{1} << bits, Entry{});
+    fill(0, 0, 0);
+  }
+
+  // Fills `out` with consecutive values: through the table while its bits are there, every other
+  // value through decode().
+  void decode_all(PayloadBits& payload, std::span<std::uint32_t> out) const {
+    const std::uint8_t* const data = payload.data();
+    const std::uint64_t mask = (std::uint64_t{1} << table_bits_) - 1;
+    // The table is used from positions with at least table_bits_ payload bits after them.
+    const std::size_t table_end =
+        payload.size_in_bits() >= table_bits_ ? payload.size_in_bits() - table_bits_ : 0;
+    const bool tabled = table_bits_ > 0 && payload.size_in_bits() >= table_bits_;
+    std::size_t position = payload.position();
+    for (std::uint32_t& value : out) {
+      if (tabled && position <= table_end) {
+        const Entry entry =
+            table_[(load_low_first(data + (position >> 3)) >> (position & 7)) & mask];
+        if (entry.length != 0) {
+          position += entry.length;
+          value = entry.value_or_node;
+          continue;
+        }
+      }
+      payload.set_position(position);
+      value = decode(payload);
+      position = payload.position();
+    }
+    payload.set_position(position);
+  }
+
+  std::uint32_t decode(PayloadBits& payload) const {
     std::uint32_t node = 0;
+    if (table_bits_ > 0 && payload.bits_left() >= table_bits_) {
+      const Entry entry = table_[payload.peek() & ((std::uint64_t{1} << table_bits_) - 1)];
+      if (entry.length != 0) {
+        payload.skip(entry.length);
+        return entry.value_or_node;
+      }
+      if (entry.value_or_node == 0) {
+        owner_.fail("invalid Huffman code");
+      }
+      payload.skip(table_bits_);
+      node = entry.value_or_node;
+    }
     while (!nodes_[node].leaf) {
       node = nodes_[node].child[payload.bit()];
       if (node == 0) {
@@ -132,30 +173,46 @@ class CodeTree {
   }
 
  private:
+  static constexpr unsigned kMaxTableBits = 10;
+  static constexpr unsigned kSmallTableBits = 4;
+
   struct Node {
     std::uint32_t child[2] = {0, 0};
     std::uint32_t value = 0;
     bool leaf = false;
   };
-  struct Leaf {
-    std::uint32_t code;
-    unsigned length;
-    std::uint32_t value;
-  };
+  // For the next table_bits_ payload bits (the first in the lowest place): a leaf's value and
+  // code length; or, with length 0, the node reached after all of them (0: no code starts so).
   struct Entry {
-    std::uint32_t value = 0;
-    unsigned length = 0;  // 0: not a complete short code
+    std::uint32_t value_or_node = 0;
+    std::uint32_t length = 0;
   };
-  static constexpr unsigned kTableBits = 10;
+
+  // Fills the entries whose first `depth` bits (`prefix`) lead from the root to `node`.
+  void fill(std::uint32_t node, unsigned depth, std::uint32_t prefix) {
+    if (nodes_[node].leaf) {
+      for (std::uint32_t rest = 0; rest < (std::uint32_t{1} << (table_bits_ - depth)); ++rest) {
+        table_[prefix | (rest << depth)] = {nodes_[node].value, depth};
+      }
+      return;
+    }
+    if (depth == table_bits_) {
+      table_[prefix] = {node, 0};
+      return;
+    }
+    for (std::uint32_t branch = 0; branch < 2; ++branch) {
+      if (const std::uint32_t child = nodes_[node].child[branch]; child != 0) {
+        fill(child, depth + 1, prefix | (branch << depth));
+      }
+    }
+  }
+
   std::vector<Node> nodes_;
-  std::vector<Leaf> leaves_;
-  std::vector<Entry> table_;
+  unsigned longest_ = 0;
   unsigned table_bits_ = 0;
+  std::vector<Entry> table_;
   const BitReader& owner_;
 };
-
-// Arrays shorter than this decode bit by bit: filling the table would cost more.
-constexpr std::uint32_t kCountForTable = 256;
 
 std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_bits,
                                                 std::uint32_t words) {
@@ -165,13 +222,7 @@ std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_
   }
   in.check_count(words, 32, "Huffman array size");
   std::vector<std::uint8_t> bytes(std::size_t{words} * 4 + PayloadBits::kPadding);
-  for (std::size_t i = 0; i < std::size_t{words} * 4; i += 4) {
-    const std::uint32_t word = in.read_bits(32);  // its bytes in stream order
-    bytes[i] = static_cast<std::uint8_t>(word >> 24);
-    bytes[i + 1] = static_cast<std::uint8_t>(word >> 16);
-    bytes[i + 2] = static_cast<std::uint8_t>(word >> 8);
-    bytes[i + 3] = static_cast<std::uint8_t>(word);
-  }
+  in.read_chars(std::span(bytes).first(std::size_t{words} * 4));
   const std::uint32_t last_bits = in.read_unsigned();
   if (last_bits >= 32) {
     in.fail("invalid Huffman array size");
@@ -209,13 +260,9 @@ std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_
   if (count > payload.bits_left()) {
     in.fail("Huffman element count exceeds its data");
   }
-  if (count >= kCountForTable) {
-    tree.build_table();
-  }
-  values.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    values.push_back(tree.decode(payload));
-  }
+  tree.build_table(count);
+  values.resize(count);
+  tree.decode_all(payload, values);
   return values;
 }
 
@@ -225,6 +272,13 @@ std::int32_t read_sign_magnitude(BitReader& in, std::int32_t bits) {
   }
   if (bits == 0) {
     return 0;
+  }
+  if (static_cast<std::size_t>(bits) <= in.bits_left()) {
+    // Sign and magnitude in one field, the sign its most significant bit.
+    const std::uint32_t field = in.read_bits(static_cast<unsigned>(bits));
+    const std::uint32_t magnitude = field & ((std::uint32_t{1} << (bits - 1)) - 1);
+    return (field >> (bits - 1)) != 0 ? static_cast<std::int32_t>(-std::int64_t{magnitude})
+                                      : static_cast<std::int32_t>(magnitude);
   }
   const bool negative = in.read_bit();
   const std::uint32_t magnitude = bits > 1 ? in.read_bits(static_cast<unsigned>(bits - 1)) : 0;
@@ -286,13 +340,12 @@ std::vector<std::int64_t> read_compressed_index_array(BitReader& in, CompressedF
 
 std::vector<std::uint8_t> read_bools(BitReader& in, std::uint64_t count, const char* what) {
   in.check_count(count, 1, what);
-  // Checked above: every bit is there. Taken 32 at a time, first bit the highest.
   std::vector<std::uint8_t> values(count);
-  std::uint64_t i = 0;
-  for (; i + 32 <= count; i += 32) {
-    const std::uint32_t word = in.read_bits(32);
+  std::size_t i = 0;
+  for (; i + 32 <= count; i += 32) {  // the count was checked: every field is there
+    const std::uint32_t field = in.read_bits(32);
     for (unsigned b = 0; b < 32; ++b) {
-      values[i + b] = static_cast<std::uint8_t>((word >> (31 - b)) & 1u);
+      values[i + b] = static_cast<std::uint8_t>((field >> (31 - b)) & 1u);
     }
   }
   for (; i < count; ++i) {

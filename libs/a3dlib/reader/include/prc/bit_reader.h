@@ -25,10 +25,24 @@ class BitReader {
   std::size_t bits_left() const { return size_in_bits() - position_; }
   const std::string& section() const { return section_; }
 
-  bool read_bit();
+  // Single bits, bit fields and characters are inline where a word can be peeked: the arrays of
+  // a highly compressed tessellation are read from millions of them.
+  bool read_bit() {
+    if (has_word()) {
+      return read_peeked(1) != 0;
+    }
+    return read_bit_near_end();
+  }
   // Up to 32 raw bits, the first one read becoming the most significant.
-  std::uint32_t read_bits(unsigned count);
-  std::uint8_t read_char();
+  std::uint32_t read_bits(unsigned count) {
+    if (count - 1 < 32 && has_word()) {  // 1 to 32 bits, all within the peeked word
+      return read_peeked(count);
+    }
+    return read_bits_checked(count);
+  }
+  std::uint8_t read_char() { return static_cast<std::uint8_t>(read_bits(8)); }
+  // Fills `out` with consecutive characters, as as many read_char() calls would.
+  void read_chars(std::span<std::uint8_t> out);
   std::uint16_t read_unsigned_short();  // two characters, low byte first
   std::uint32_t read_unsigned() {       // PRC UnsignedInteger
     unsigned bytes = 0;
@@ -76,6 +90,14 @@ class BitReader {
     return (word << offset) | (std::uint64_t{p[8]} >> (8 - offset));
   }
   std::uint64_t peek_word() const { return word_at(data_.data(), position_); }
+  // The next `count` bits (1 to 32) of a peeked word, moving past them.
+  std::uint32_t read_peeked(unsigned count) {
+    const auto value = static_cast<std::uint32_t>(peek_word() >> (64 - count));
+    position_ += count;
+    return value;
+  }
+  bool read_bit_near_end();
+  std::uint32_t read_bits_checked(unsigned count);
 
   // The continuation-bit groups of an (Unsigned)Integer at the start of `word`: at most four
   // groups of 9 bits and the final 0 bit, 37 bits, all within the word. Sets the value, its
