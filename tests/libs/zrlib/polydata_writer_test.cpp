@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <locale>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -205,11 +207,128 @@ TEST(PolyDataWriter, StopsAtTheFirstRefusedChunk) {
   const auto views = ViewsOf(meshes);
   const PolyDataPlan plan = PlanOf(views);
   for (Encoding encoding : {Encoding::kAscii, Encoding::kBinary}) {
-    for (int budget : {0, 1}) {
-      FailingSink sink(budget);
-      EXPECT_FALSE(vtk::WritePolyData(plan, encoding, sink));
-      EXPECT_EQ(sink.calls(), budget + 1);
+    for (unsigned threads : {1u, 2u, 4u}) {
+      for (int budget : {0, 1, 2, 5}) {
+        FailingSink sink(budget);
+        EXPECT_FALSE(vtk::WritePolyData(plan, encoding, sink, threads));
+        EXPECT_EQ(sink.calls(), budget + 1);
+      }
     }
+  }
+}
+
+// Meshes whose lists each fill several of the writer's 1 MB blocks in both encodings, with
+// empty meshes between them, so that blocks start inside a mesh, at its first item and right
+// after an empty one.
+std::vector<ON_Mesh> BlockSpanningMeshes() {
+  std::vector<ON_Mesh> meshes;
+  for (int size : {120000, 0, 3, 60000, 0, 0, 30001}) {
+    std::vector<ON_3fPoint> points;
+    std::vector<Triangle> triangles;
+    for (int i = 0; i < size; ++i) {
+      points.push_back({static_cast<float>(i) / 3.0f, static_cast<float>(size), -1.0f / (i + 1)});
+    }
+    for (int i = 0; i + 2 < size; ++i) {
+      triangles.push_back({i + 2, i, i + 1});
+    }
+    meshes.push_back(MakeMesh(points, triangles));
+  }
+  meshes[3].SetQuad(5, 0, 1, 2, 3);
+  return meshes;
+}
+
+TEST(PolyDataWriter, WritesTheSameBytesOnAnyNumberOfThreads) {
+  const auto meshes = BlockSpanningMeshes();
+  const auto views = ViewsOf(meshes);
+  const PolyDataPlan plan = PlanOf(views);
+
+  // BINARY built here mesh by mesh, apart from the writer's blocks.
+  std::string expected = std::string(kTwoMeshesHeader) + "BINARY\nDATASET POLYDATA\nPOINTS " +
+                         std::to_string(plan.point_count()) + " float\n";
+  for (const ON_Mesh& mesh : meshes) {
+    for (int i = 0; i < mesh.VertexCount(); ++i) {
+      AppendFloats(expected, {mesh.m_V[i].x, mesh.m_V[i].y, mesh.m_V[i].z});
+    }
+  }
+  expected += "\nPOLYGONS " + std::to_string(plan.cell_count()) + " " +
+              std::to_string(plan.cell_list_size()) + "\n";
+  int first_point = 0;
+  for (const ON_Mesh& mesh : meshes) {
+    for (int f = 0; f < mesh.FaceCount(); ++f) {
+      const ON_MeshFace& face = mesh.m_F[f];
+      const int corners = face.IsTriangle() ? 3 : 4;
+      AppendInts(expected, {corners});
+      for (int c = 0; c < corners; ++c) {
+        AppendInts(expected, {first_point + face.vi[c]});
+      }
+    }
+    first_point += mesh.VertexCount();
+  }
+  expected += "\nCELL_DATA " + std::to_string(plan.cell_count()) +
+              "\nSCALARS mesh_id int\nLOOKUP_TABLE default\n";
+  for (std::size_t m = 0; m < meshes.size(); ++m) {
+    for (int f = 0; f < meshes[m].FaceCount(); ++f) {
+      AppendInts(expected, {static_cast<std::int32_t>(m)});
+    }
+  }
+  expected += "\n";
+
+  std::string ascii_one_thread;
+  for (unsigned threads : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(threads);
+    vtk::StringSink binary;
+    ASSERT_TRUE(vtk::WritePolyData(plan, Encoding::kBinary, binary, threads));
+    EXPECT_TRUE(binary.text() == expected);
+    vtk::StringSink ascii;
+    ASSERT_TRUE(vtk::WritePolyData(plan, Encoding::kAscii, ascii, threads));
+    if (threads == 1) {
+      ascii_one_thread = ascii.text();
+    } else {
+      EXPECT_TRUE(ascii.text() == ascii_one_thread);
+    }
+  }
+
+  // The mesh numbers keep nine to a line across the blocks, the last line shorter.
+  const std::string ids =
+      ascii_one_thread.substr(ascii_one_thread.find("LOOKUP_TABLE default\n") + 21);
+  std::size_t lines = 0;
+  std::size_t numbers = 0;
+  for (std::size_t start = 0; start < ids.size(); ++lines) {
+    const std::size_t end = ids.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    const std::size_t in_line =
+        static_cast<std::size_t>(std::count(ids.begin() + start, ids.begin() + end, ' ')) + 1;
+    if (end + 1 < ids.size()) {
+      ASSERT_EQ(in_line, 9u) << "line " << lines;
+    }
+    numbers += in_line;
+    start = end + 1;
+  }
+  EXPECT_EQ(numbers, static_cast<std::size_t>(plan.cell_count()));
+  EXPECT_EQ(ids.substr(ids.size() - 2), "6\n");
+}
+
+// Throws at the second chunk, as a sink whose memory runs out would.
+class ThrowingSink final : public vtk::ByteSink {
+ public:
+  bool Write(std::span<const char>) override {
+    if (++calls_ == 2) {
+      throw std::runtime_error("sink failed");
+    }
+    return true;
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST(PolyDataWriter, EndsItsThreadsWhenTheSinkThrows) {
+  const auto meshes = BlockSpanningMeshes();
+  const auto views = ViewsOf(meshes);
+  const PolyDataPlan plan = PlanOf(views);
+  for (Encoding encoding : {Encoding::kAscii, Encoding::kBinary}) {
+    ThrowingSink sink;
+    EXPECT_THROW((void)vtk::WritePolyData(plan, encoding, sink, 2), std::runtime_error);
   }
 }
 

@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
-#include "chunk_writer.h"
+#include "ordered_blocks.h"
 
 namespace zrlib::vtk {
 namespace {
@@ -48,136 +52,185 @@ char* PutNumber(char* out, std::int32_t v) {
   return std::to_chars(out, out + kMaxNumberChars, v).ptr;
 }
 
-// Encodes items [0, count) with encode(out, i) -> new end, each at most item_bytes long, in
-// batches that fill the current chunk.
-template <typename Encode>
-bool EncodeAll(ChunkWriter& out, std::size_t count, std::size_t item_bytes, Encode encode) {
-  std::size_t i = 0;
-  while (i < count) {
-    char* p = out.Reserve(item_bytes);
-    if (p == nullptr) {
-      return false;
-    }
-    const std::size_t end = std::min(count, i + out.Free() / item_bytes);
-    for (; i < end; ++i) {
-      p = encode(p, i);
-    }
-    out.Commit(p);
-  }
-  return true;
-}
+// Every block of output is at most this long: the sink sees few, large writes.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 int CornerCount(const ON_MeshFace& face) {
   return face.IsTriangle() ? 3 : 4;
 }
 
-bool WritePointsBinary(const PolyDataPlan& plan, ChunkWriter& out) {
+// One list of the file (points, polygons or mesh numbers) with an item per vertex or per
+// face of every mesh, in collection order; each item takes at most item_bytes.
+struct ItemList {
+  // first[m]: the collection-wide number of mesh m's first item; first.back(): all items.
+  std::vector<std::size_t> first;
+  std::size_t item_bytes;
+
+  std::size_t count() const { return first.back(); }
+  std::size_t items_per_block() const { return kBlockBytes / item_bytes; }
+};
+
+template <typename Count>
+ItemList ListOf(const PolyDataPlan& plan, std::size_t item_bytes, Count count) {
+  ItemList list{{0}, item_bytes};
+  list.first.reserve(plan.meshes().size() + 1);
   for (const MeshInput& mesh : plan.meshes()) {
-    const auto& v = mesh.vertices;
-    if (!EncodeAll(out, v.size(), 12, [&v](char* p, std::size_t i) {
-          p = PutWord(p, v[i].x);
-          p = PutWord(p, v[i].y);
-          return PutWord(p, v[i].z);
-        })) {
-      return false;
-    }
+    list.first.push_back(list.first.back() + count(mesh));
   }
-  return out.Append("\n");
+  return list;
 }
 
-bool WritePointsAscii(const PolyDataPlan& plan, ChunkWriter& out) {
-  for (const MeshInput& mesh : plan.meshes()) {
-    const auto& v = mesh.vertices;
-    if (!EncodeAll(out, v.size(), 3 * (kMaxNumberChars + 1), [&v](char* p, std::size_t i) {
-          p = PutNumber(p, v[i].x);
-          *p++ = ' ';
-          p = PutNumber(p, v[i].y);
-          *p++ = ' ';
-          p = PutNumber(p, v[i].z);
-          *p++ = '\n';
-          return p;
-        })) {
-      return false;
-    }
-  }
-  return true;
+ItemList PointList(const PolyDataPlan& plan, std::size_t item_bytes) {
+  return ListOf(plan, item_bytes, [](const MeshInput& mesh) { return mesh.vertices.size(); });
 }
 
-bool WritePolygonsBinary(const PolyDataPlan& plan, ChunkWriter& out) {
-  std::int32_t first_point = 0;  // of the current mesh in the merged point list
-  for (const MeshInput& mesh : plan.meshes()) {
-    const auto& f = mesh.faces;
-    if (!EncodeAll(out, f.size(), 5 * 4, [&f, first_point](char* p, std::size_t i) {
-          const int corners = CornerCount(f[i]);
-          p = PutWord(p, static_cast<std::int32_t>(corners));
-          for (int c = 0; c < corners; ++c) {
-            p = PutWord(p, first_point + f[i].vi[c]);
-          }
-          return p;
-        })) {
-      return false;
-    }
-    first_point += static_cast<std::int32_t>(mesh.vertices.size());
-  }
-  return out.Append("\n");
+ItemList FaceList(const PolyDataPlan& plan, std::size_t item_bytes) {
+  return ListOf(plan, item_bytes, [](const MeshInput& mesh) { return mesh.faces.size(); });
 }
 
-bool WritePolygonsAscii(const PolyDataPlan& plan, ChunkWriter& out) {
-  std::int32_t first_point = 0;
-  for (const MeshInput& mesh : plan.meshes()) {
-    const auto& f = mesh.faces;
-    if (!EncodeAll(out, f.size(), 5 * (kMaxNumberChars + 1),
-                   [&f, first_point](char* p, std::size_t i) {
-                     const int corners = CornerCount(f[i]);
-                     *p++ = static_cast<char>('0' + corners);
+using BlockEncoder = std::function<std::size_t(std::size_t, char*)>;
+
+// The whole file as a sequence of blocks of at most kBlockBytes: keyword lines and the lists
+// between them. Every block's bytes depend on its number alone, so the blocks can be encoded on
+// several threads at once and written in order.
+class BlockPlan {
+ public:
+  void AddText(const std::string& text) {
+    for (std::size_t at = 0; at < text.size(); at += kBlockBytes) {
+      parts_.push_back({1, [piece = text.substr(at, kBlockBytes)](std::size_t, char* out) {
+                          std::memcpy(out, piece.data(), piece.size());
+                          return piece.size();
+                        }});
+    }
+  }
+
+  // The list's items, `encode(out, mesh, item)` putting item `item` of mesh `mesh` at `out`
+  // and returning the new end.
+  template <typename Encode>
+  void AddList(ItemList list, Encode encode) {
+    const std::size_t per_block = list.items_per_block();
+    const std::size_t blocks = (list.count() + per_block - 1) / per_block;
+    if (blocks == 0) {
+      return;
+    }
+    parts_.push_back(
+        {blocks, [list = std::move(list), encode, per_block](std::size_t block, char* out) {
+           std::size_t item = block * per_block;
+           const std::size_t end = std::min(list.count(), item + per_block);
+           // The mesh that holds the block's first item: the last one starting
+           // at or before it (an empty mesh starts where the next one does).
+           auto m = static_cast<std::size_t>(
+               std::upper_bound(list.first.begin(), list.first.end(), item) - list.first.begin() -
+               1);
+           char* p = out;
+           while (item < end) {
+             const std::size_t mesh_end = std::min(end, list.first[m + 1]);
+             for (std::size_t i = item - list.first[m]; item < mesh_end; ++item, ++i) {
+               p = encode(p, m, i);
+             }
+             ++m;
+           }
+           return static_cast<std::size_t>(p - out);
+         }});
+  }
+
+  bool Write(ByteSink& sink, unsigned threads) const {
+    std::vector<std::size_t> first_block{0};  // of each part, and all blocks last
+    for (const Part& part : parts_) {
+      first_block.push_back(first_block.back() + part.blocks);
+    }
+    const BlockEncoder encode = [&](std::size_t block, char* out) {
+      const auto part =
+          static_cast<std::size_t>(std::upper_bound(first_block.begin(), first_block.end(), block) -
+                                   first_block.begin() - 1);
+      return parts_[part].encode(block - first_block[part], out);
+    };
+    return WriteOrderedBlocks(first_block.back(), kBlockBytes, encode, sink, threads);
+  }
+
+ private:
+  struct Part {
+    std::size_t blocks;
+    BlockEncoder encode;  // of the part's own block numbers
+  };
+  std::vector<Part> parts_;
+};
+
+void AddPoints(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks) {
+  const auto meshes = plan.meshes();
+  if (encoding == Encoding::kBinary) {
+    blocks.AddList(PointList(plan, 12), [meshes](char* p, std::size_t m, std::size_t i) {
+      const ON_3fPoint& v = meshes[m].vertices[i];
+      p = PutWord(p, v.x);
+      p = PutWord(p, v.y);
+      return PutWord(p, v.z);
+    });
+    return;
+  }
+  blocks.AddList(PointList(plan, 3 * (kMaxNumberChars + 1)),
+                 [meshes](char* p, std::size_t m, std::size_t i) {
+                   const ON_3fPoint& v = meshes[m].vertices[i];
+                   p = PutNumber(p, v.x);
+                   *p++ = ' ';
+                   p = PutNumber(p, v.y);
+                   *p++ = ' ';
+                   p = PutNumber(p, v.z);
+                   *p++ = '\n';
+                   return p;
+                 });
+}
+
+void AddPolygons(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks) {
+  const auto meshes = plan.meshes();
+  // The number of each mesh's first point in the merged point list.
+  const std::vector<std::size_t> first_point = PointList(plan, 1).first;
+  if (encoding == Encoding::kBinary) {
+    blocks.AddList(FaceList(plan, 5 * 4),
+                   [meshes, first_point](char* p, std::size_t m, std::size_t i) {
+                     const ON_MeshFace& face = meshes[m].faces[i];
+                     const auto offset = static_cast<std::int32_t>(first_point[m]);
+                     const int corners = CornerCount(face);
+                     p = PutWord(p, static_cast<std::int32_t>(corners));
                      for (int c = 0; c < corners; ++c) {
-                       *p++ = ' ';
-                       p = PutNumber(p, first_point + f[i].vi[c]);
+                       p = PutWord(p, offset + face.vi[c]);
                      }
-                     *p++ = '\n';
                      return p;
-                   })) {
-      return false;
-    }
-    first_point += static_cast<std::int32_t>(mesh.vertices.size());
+                   });
+    return;
   }
-  return true;
+  blocks.AddList(FaceList(plan, 5 * (kMaxNumberChars + 1)),
+                 [meshes, first_point](char* p, std::size_t m, std::size_t i) {
+                   const ON_MeshFace& face = meshes[m].faces[i];
+                   const auto offset = static_cast<std::int32_t>(first_point[m]);
+                   const int corners = CornerCount(face);
+                   *p++ = static_cast<char>('0' + corners);
+                   for (int c = 0; c < corners; ++c) {
+                     *p++ = ' ';
+                     p = PutNumber(p, offset + face.vi[c]);
+                   }
+                   *p++ = '\n';
+                   return p;
+                 });
 }
 
-bool WriteMeshIdsBinary(const PolyDataPlan& plan, ChunkWriter& out) {
-  const auto meshes = plan.meshes();
-  for (std::size_t m = 0; m < meshes.size(); ++m) {
-    char id[4];
-    PutWord(id, static_cast<std::int32_t>(m));
-    if (!EncodeAll(out, meshes[m].faces.size(), 4, [&id](char* p, std::size_t) {
-          std::memcpy(p, id, 4);
-          return p + 4;
-        })) {
-      return false;
-    }
+void AddMeshIds(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks) {
+  if (encoding == Encoding::kBinary) {
+    blocks.AddList(FaceList(plan, 4), [](char* p, std::size_t m, std::size_t) {
+      return PutWord(p, static_cast<std::int32_t>(m));
+    });
+    return;
   }
-  return out.Append("\n");
-}
-
-bool WriteMeshIdsAscii(const PolyDataPlan& plan, ChunkWriter& out) {
   // Nine numbers to a line, as VTK writes them, keeps line-based readers happy.
-  constexpr std::int64_t kPerLine = 9;
-  const std::int64_t last = static_cast<std::int64_t>(plan.cell_count()) - 1;
-  std::int64_t cell = 0;
-  const auto meshes = plan.meshes();
-  for (std::size_t m = 0; m < meshes.size(); ++m) {
-    const auto id = static_cast<std::int32_t>(m);
-    if (!EncodeAll(out, meshes[m].faces.size(), kMaxNumberChars + 1,
-                   [id, last, &cell](char* p, std::size_t) {
-                     p = PutNumber(p, id);
-                     *p++ = (cell % kPerLine == kPerLine - 1 || cell == last) ? '\n' : ' ';
-                     ++cell;
-                     return p;
-                   })) {
-      return false;
-    }
-  }
-  return true;
+  constexpr std::size_t kPerLine = 9;
+  ItemList cells = FaceList(plan, kMaxNumberChars + 1);
+  const std::size_t last = cells.count() - 1;
+  const std::vector<std::size_t> first_cell = cells.first;
+  blocks.AddList(std::move(cells), [first_cell, last](char* p, std::size_t m, std::size_t i) {
+    const std::size_t cell = first_cell[m] + i;
+    p = PutNumber(p, static_cast<std::int32_t>(m));
+    *p++ = (cell % kPerLine == kPerLine - 1 || cell == last) ? '\n' : ' ';
+    return p;
+  });
 }
 
 std::string Header(const PolyDataPlan& plan, Encoding encoding) {
@@ -201,14 +254,28 @@ std::string CellDataLines(const PolyDataPlan& plan) {
 }  // namespace
 
 bool WritePolyData(const PolyDataPlan& plan, Encoding encoding, ByteSink& sink) {
-  ChunkWriter out(sink);
-  const bool binary = encoding == Encoding::kBinary;
-  return out.Append(Header(plan, encoding)) &&
-         (binary ? WritePointsBinary(plan, out) : WritePointsAscii(plan, out)) &&
-         out.Append(PolygonsLine(plan)) &&
-         (binary ? WritePolygonsBinary(plan, out) : WritePolygonsAscii(plan, out)) &&
-         out.Append(CellDataLines(plan)) &&
-         (binary ? WriteMeshIdsBinary(plan, out) : WriteMeshIdsAscii(plan, out)) && out.Flush();
+  return WritePolyData(plan, encoding, sink, WriterThreadsFor(encoding));
+}
+
+bool WritePolyData(const PolyDataPlan& plan, Encoding encoding, ByteSink& sink, unsigned threads) {
+  // Each BINARY list ends with a newline.
+  const std::string list_end = encoding == Encoding::kBinary ? "\n" : "";
+  BlockPlan blocks;
+  blocks.AddText(Header(plan, encoding));
+  AddPoints(plan, encoding, blocks);
+  blocks.AddText(list_end + PolygonsLine(plan));
+  AddPolygons(plan, encoding, blocks);
+  blocks.AddText(list_end + CellDataLines(plan));
+  AddMeshIds(plan, encoding, blocks);
+  blocks.AddText(list_end);
+  return blocks.Write(sink, threads);
+}
+
+unsigned WriterThreadsFor(Encoding encoding) {
+  if (encoding == Encoding::kBinary) {
+    return 1;
+  }
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWriterThreads);
 }
 
 }  // namespace zrlib::vtk

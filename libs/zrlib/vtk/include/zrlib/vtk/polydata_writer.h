@@ -32,6 +32,20 @@ inline constexpr std::string_view kMeshIdArray = "mesh_id";
 // ASCII numbers are locale-independent and round-trip exactly (shortest form that reads back
 // as the same float). Returns false as soon as the sink refuses bytes (the sink knows why);
 // what reached the sink by then is incomplete.
+//
+// The numbers are encoded in blocks on WriterThreadsFor(encoding) threads, or on `threads`;
+// the bytes are the same for every thread count, and the sink is only ever called from the
+// calling thread.
 [[nodiscard]] bool WritePolyData(const PolyDataPlan& plan, Encoding encoding, ByteSink& sink);
+[[nodiscard]] bool WritePolyData(const PolyDataPlan& plan, Encoding encoding, ByteSink& sink,
+                                 unsigned threads);
+
+// More threads than this gain nothing: the sink takes one block at a time.
+inline constexpr unsigned kMaxWriterThreads = 4;
+// ASCII: as many threads as the machine runs at once (at most kMaxWriterThreads), since
+// formatting the numbers costs far more than writing them. BINARY: one, since swapping bytes
+// costs less than handing blocks between threads is worth when other work competes for the
+// processors.
+unsigned WriterThreadsFor(Encoding encoding);
 
 }  // namespace zrlib::vtk
