@@ -50,6 +50,19 @@ struct BadInput {
   std::string message;
 };
 
+// `count` points and triangles; triangle `bad_face` uses vertex `bad_vertex` as its middle
+// corner, and point `nan_point` (if any) has a NaN for y.
+ON_Mesh ManyTriangles(int count, int bad_face, int bad_vertex, int nan_point = -1) {
+  std::vector<ON_3fPoint> points;
+  std::vector<Triangle> triangles;
+  for (int i = 0; i < count; ++i) {
+    const float y = i == nan_point ? std::numeric_limits<float>::quiet_NaN() : 1.0f;
+    points.push_back({static_cast<float>(i), y, 0});
+    triangles.push_back({i, i == bad_face ? bad_vertex : (i + 1) % count, (i + 2) % count});
+  }
+  return MakeMesh(points, triangles);
+}
+
 std::vector<BadInput> BadInputs() {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -74,6 +87,20 @@ std::vector<BadInput> BadInputs() {
       {"NaN coordinate",
        {MakeMesh({{0, 0, nan}}, {})},
        "Mesh 0, vertex 0 has a coordinate that is not a finite number"},
+      {"the lowest int as index",
+       {MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, std::numeric_limits<int>::min()}})},
+       "Mesh 0, face 0 uses vertex -2147483648, but the mesh has only 3 vertices"},
+      // The first fault in order is named: coordinates before faces, earlier meshes first,
+      // also after long runs of good values.
+      {"fault after many good faces",
+       {ManyTriangles(1000, 997, 1000), ManyTriangles(1000, 5, -5)},
+       "Mesh 0, face 997 uses vertex 1000, but the mesh has only 1000 vertices"},
+      {"missing vertex before a later mesh's NaN",
+       {ManyTriangles(10, 7, 10), MakeMesh({{0, 0, 0}, {-inf, 0, 0}}, {})},
+       "Mesh 0, face 7 uses vertex 10, but the mesh has only 10 vertices"},
+      {"NaN before a missing vertex of the same mesh",
+       {ManyTriangles(100, 0, 100, 99)},
+       "Mesh 0, vertex 99 has a coordinate that is not a finite number"},
   };
 }
 

@@ -1,8 +1,11 @@
 #include "zrlib/vtk/polydata_plan.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 
 namespace zrlib::vtk {
@@ -12,6 +15,41 @@ constexpr std::int64_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
 
 bool IsFinite(const ON_3fPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Whether every coordinate is finite, in one pass without early exits (a float is not finite
+// when its exponent bits are all ones); the caller looks for the first bad one only then.
+bool AllFinite(std::span<const ON_3fPoint> vertices) {
+  constexpr std::uint32_t kExponent = 0x7F800000u;
+  std::uint32_t bad = 0;
+  for (const ON_3fPoint& p : vertices) {
+    bad |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(p.x) & kExponent) == kExponent);
+    bad |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(p.y) & kExponent) == kExponent);
+    bad |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(p.z) & kExponent) == kExponent);
+  }
+  return bad == 0;
+}
+
+// Whether every face names vertices in [0, vertex_count), in one pass without early exits;
+// `quads` counts the faces that are quads. A triangle's fourth number repeats its third, so
+// all four are checked alike; a negative number is a large one as unsigned.
+bool AllVerticesExist(std::span<const ON_MeshFace> faces, std::uint32_t vertex_count,
+                      std::int64_t& quads) {
+  std::uint32_t bad = 0;
+  std::int64_t quad_count = 0;
+  for (const ON_MeshFace& face : faces) {
+    const auto a = static_cast<std::uint32_t>(face.vi[0]);
+    const auto b = static_cast<std::uint32_t>(face.vi[1]);
+    const auto c = static_cast<std::uint32_t>(face.vi[2]);
+    const auto d = static_cast<std::uint32_t>(face.vi[3]);
+    bad |= static_cast<std::uint32_t>(a >= vertex_count) |
+           static_cast<std::uint32_t>(b >= vertex_count) |
+           static_cast<std::uint32_t>(c >= vertex_count) |
+           static_cast<std::uint32_t>(d >= vertex_count);
+    quad_count += static_cast<std::int64_t>(c != d);
+  }
+  quads = quad_count;
+  return bad == 0;
 }
 
 // The vertex numbers a face uses: three for a triangle, four for a quad.
@@ -69,6 +107,15 @@ marlin::Expected<PolyDataPlan> PolyDataPlan::Check(std::span<const MeshInput> me
   for (std::size_t m = 0; m < meshes.size(); ++m) {
     const MeshInput& mesh = meshes[m];
     const std::size_t vertex_count = mesh.vertices.size();
+    std::int64_t quads = 0;
+    // A quad takes one more number in the polygon list than a triangle.
+    if (AllFinite(mesh.vertices) &&
+        AllVerticesExist(mesh.faces, static_cast<std::uint32_t>(vertex_count), quads) &&
+        list_size + quads <= kMaxInt32) {
+      list_size += quads;
+      continue;
+    }
+    // Something is wrong: find the first fault, in order, to name it.
     for (std::size_t v = 0; v < vertex_count; ++v) {
       if (!IsFinite(mesh.vertices[v])) {
         return marlin::Error{NotFiniteMessage(m, v)};
