@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -205,10 +206,9 @@ class Measurer {
           RecordArray(tess->m_puiTriangulatedIndexes, tess->m_uiTriangulatedIndexSize),
           RecordArray(tess->m_psFaceTessData, tess->m_uiFaceTessSize),
           !tess->m_bMustRecalculateNormals, points};
-      scratch_.Empty();
       // A tessellation that cannot be expanded fails in the walk, with its own message.
-      if (ExpandTriangulatedFaces(index_data, scratch_)) {
-        size = {points, static_cast<std::uint64_t>(scratch_.Count())};
+      if (const std::optional<size_t> triangles = CountExpandedTriangles(index_data)) {
+        size = {points, static_cast<std::uint64_t>(*triangles)};
       }
     }
     tessellations_[tessellation] = size;
@@ -219,7 +219,6 @@ class Measurer {
   std::unordered_map<const void*, ExpandedSize> parts_;
   std::unordered_map<const void*, ExpandedSize> tessellations_;
   std::unordered_set<const void*> open_;
-  ON_SimpleArray<ON_MeshFace> scratch_;
 };
 
 }  // namespace

@@ -142,14 +142,28 @@ void Emit(ON_SimpleArray<ON_MeshFace>& faces, A3DUns32 a, A3DUns32 b, A3DUns32 c
   faces.Append(ON_MeshFace{{static_cast<int>(a), static_cast<int>(b), last, last}});
 }
 
+// Where an expansion that only counts puts its triangles: everything is checked as for the
+// mesh, nothing is stored.
+struct TriangleCount {
+  size_t count = 0;
+
+  int Count() const { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
+  void Reserve(size_t) {}
+};
+
+void Emit(TriangleCount& faces, A3DUns32, A3DUns32, A3DUns32) {
+  ++faces.count;
+}
+
 // Triangles all laid out alike: each takes the same entries, so that the whole run is checked
 // against the array at once. kBadPoint when an entry names no point; kShort, with nothing
 // read, when the array holds fewer entries than the run needs (the caller then reads entry by
 // entry, to stop where the entries end).
 enum class RunResult { kDone, kBadPoint, kShort };
 
+template <class Faces>
 RunResult ExpandTriangleRun(EntryReader& reader, const VertexLayout& vertex, size_t count,
-                            ON_SimpleArray<ON_MeshFace>& faces) {
+                            Faces& faces) {
   const bool stored = reader.HasNormalEntries();
   // Entries before the first corner and before each later one.
   const size_t first = ((vertex.normal_first && stored) ? 1 : 0) + vertex.textures;
@@ -191,8 +205,8 @@ struct SizeReader {
 };
 
 // Expands one face whose stretch starts at `reader`'s position.
-bool ExpandFace(const A3DTessFaceData& face, EntryReader& reader,
-                ON_SimpleArray<ON_MeshFace>& faces) {
+template <class Faces>
+bool ExpandFace(const A3DTessFaceData& face, EntryReader& reader, Faces& faces) {
   const unsigned flags = face.m_usUsedEntitiesFlags;
   if (flags & kPolyfaceFlags) {
     return false;
@@ -303,8 +317,10 @@ std::optional<size_t> CountTriangles(const TriangulatedIndexData& data) {
 
 }  // namespace
 
-bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
-                             ON_SimpleArray<ON_MeshFace>& faces) {
+namespace {
+
+template <class Faces>
+bool ExpandInto(const TriangulatedIndexData& data, Faces& faces) {
   const std::optional<size_t> expected = CountTriangles(data);
   if (!expected || *expected > static_cast<size_t>(INT_MAX - faces.Count())) {
     return false;
@@ -348,4 +364,19 @@ bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
     running = reader.Position();
   }
   return true;
+}
+
+}  // namespace
+
+bool ExpandTriangulatedFaces(const TriangulatedIndexData& data,
+                             ON_SimpleArray<ON_MeshFace>& faces) {
+  return ExpandInto(data, faces);
+}
+
+std::optional<size_t> CountExpandedTriangles(const TriangulatedIndexData& data) {
+  TriangleCount count;
+  if (!ExpandInto(data, count)) {
+    return std::nullopt;
+  }
+  return count.count;
 }

@@ -4,7 +4,9 @@
 // entries per vertex as the face record says (at least one in a textured layout).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <A3DSDKIncludes.h>
@@ -33,3 +35,7 @@ struct TriangulatedIndexData {
 // does not have, a face starts inside the stretch of the face before it, a stretch runs past
 // the array, a layout is unknown or the faces would be more than a mesh can count.
 bool ExpandTriangulatedFaces(const TriangulatedIndexData& data, ON_SimpleArray<ON_MeshFace>& faces);
+
+// How many triangles ExpandTriangulatedFaces appends to an empty list, checked entry by entry
+// exactly as it checks them but without storing one; nothing where it would return false.
+std::optional<size_t> CountExpandedTriangles(const TriangulatedIndexData& data);
