@@ -38,6 +38,22 @@ constexpr unsigned kPolyfaceFlags = kA3DTessFaceDataPolyface | kA3DTessFaceDataP
                                     kA3DTessFaceDataPolyfaceTextured |
                                     kA3DTessFaceDataPolyfaceOneNormalTextured;
 
+// The point number of a point entry (the offset of the point's x value, so a multiple of 3):
+// entry / 3 for a multiple of 3, and for any other entry a number above every point number.
+// Multiplying by the inverse of 3 modulo 2^32 divides a multiple of 3 exactly; an entry
+// 3k + 1 or 3k + 2 lands at or above 0x55555556, and a tessellation has at most 0x55555555
+// points (its coordinate count is 32-bit). One multiplication instead of a remainder and a
+// division.
+constexpr A3DUns32 PointNumberOf(A3DUns32 entry) {
+  constexpr A3DUns32 kInverseOf3 = 0xAAAAAAABu;
+  return entry * kInverseOf3;
+}
+static_assert(PointNumberOf(0) == 0 && PointNumberOf(3) == 1 &&
+              PointNumberOf(0xFFFFFFFCu) == 0x55555554u);
+static_assert(PointNumberOf(1) > 0x55555555u && PointNumberOf(2) > 0x55555555u);
+static_assert(PointNumberOf(0xFFFFFFFDu) > 0x55555555u && PointNumberOf(0xFFFFFFFEu) > 0x55555555u);
+static_assert(PointNumberOf(0xFFFFFFFFu) == 0x55555555u);
+
 // Reads the entries of one face's stretch, never past the end of the index array. Normal and
 // texture entries are passed over: the mesh takes points only.
 class EntryReader {
@@ -75,13 +91,15 @@ class EntryReader {
 
   // The point an entry names, if the tessellation has it.
   std::optional<A3DUns32> PointOf(A3DUns32 entry) const {
-    if (entry % 3 != 0 || entry / 3 >= data_.point_count) {
+    const A3DUns32 point = PointNumberOf(entry);
+    if (point >= data_.point_count) {
       return std::nullopt;
     }
-    return entry / 3;
+    return point;
   }
 
   bool HasNormalEntries() const { return data_.has_normal_entries; }
+  A3DUns32 PointCount() const { return data_.point_count; }
 
   // The next `groups` runs of `per_group` entries, or nothing (and no move) when the array
   // holds fewer.
@@ -179,15 +197,22 @@ RunResult ExpandTriangleRun(EntryReader& reader, const VertexLayout& vertex, siz
     reader.AddAbsentNormals(count * ((vertex.normal_first ? 1 : 0) + (vertex.normal_rest ? 2 : 0)));
   }
   const size_t per_triangle = first + 2 * rest + 3;
-  for (size_t t = 0; t < count; ++t) {
-    const A3DUns32* entries = run->data() + t * per_triangle;
-    const std::optional<A3DUns32> a = reader.PointOf(entries[first]);
-    const std::optional<A3DUns32> b = reader.PointOf(entries[first + 1 + rest]);
-    const std::optional<A3DUns32> c = reader.PointOf(entries[first + 2 + 2 * rest]);
-    if (!a || !b || !c) {
+  const size_t second = first + 1 + rest;
+  const size_t third = first + 2 + 2 * rest;
+  const A3DUns32 points = reader.PointCount();
+  const A3DUns32* entries = run->data();
+  for (size_t t = 0; t < count; ++t, entries += per_triangle) {
+    const A3DUns32 a = entries[first];
+    const A3DUns32 b = entries[second];
+    const A3DUns32 c = entries[third];
+    // Checked for the whole triangle at once, without a branch per corner.
+    const A3DUns32 pa = PointNumberOf(a);
+    const A3DUns32 pb = PointNumberOf(b);
+    const A3DUns32 pc = PointNumberOf(c);
+    if ((pa >= points) | (pb >= points) | (pc >= points)) {
       return RunResult::kBadPoint;
     }
-    Emit(faces, *a, *b, *c);
+    Emit(faces, pa, pb, pc);
   }
   return RunResult::kDone;
 }
