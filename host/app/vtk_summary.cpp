@@ -40,13 +40,38 @@ class Reader {
     return word;
   }
 
-  // Passes over the next word without keeping it (the values the summary does not need).
-  void SkipWord() {
+  // Passes over the next `count` words without keeping them (the values the summary does not
+  // need), scanning the buffer directly: an ASCII export holds tens of millions of them.
+  void SkipWords(std::uint64_t count) {
+    for (; count > 0; --count) {
+      if (SkipSpace() == EOF)
+        return;
+      for (;;) {
+        const char* p = buffer_.data() + pos_;
+        const char* const end = buffer_.data() + end_;
+        while (p != end && !IsSpace(static_cast<unsigned char>(*p)))
+          ++p;
+        pos_ = static_cast<std::size_t>(p - buffer_.data());
+        if (p != end || !Fill())
+          break;
+      }
+    }
+  }
+
+  // The next word as a decimal count, read in place; false when it is not one (or too long).
+  bool Count(std::uint64_t& value) {
     int c = SkipSpace();
-    while (c != EOF && !IsSpace(c))
-      c = Get();
+    value = 0;
+    int digits = 0;
+    bool valid = true;
+    for (; c != EOF && !IsSpace(c); c = Get()) {
+      if (c < '0' || c > '9' || ++digits > 19)
+        valid = false;  // the rest of the word is still read, as a whole word is
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
     if (c != EOF)
       Unget();
+    return valid && digits > 0;
   }
 
   // Moves forward; like a seek, moving past the end succeeds and later reads find nothing.
@@ -63,6 +88,13 @@ class Reader {
   }
 
   bool Int32(std::int32_t& value) {
+    if (end_ - pos_ >= 4) {
+      const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data() + pos_);
+      pos_ += 4;
+      value = static_cast<std::int32_t>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                        (std::uint32_t{b[2]} << 8) | b[3]);
+      return true;
+    }
     unsigned char b[4];
     for (unsigned char& byte : b) {
       const int c = Get();
@@ -85,7 +117,12 @@ class Reader {
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  // ' ', '\t', '\r' and '\n' as one test: a character at most ' ' whose bit is set.
+  static bool IsSpace(int c) {
+    constexpr std::uint64_t kSpaces = (std::uint64_t{1} << ' ') | (std::uint64_t{1} << '\t') |
+                                      (std::uint64_t{1} << '\r') | (std::uint64_t{1} << '\n');
+    return static_cast<unsigned>(c) <= ' ' && ((kSpaces >> c) & 1) != 0;
+  }
 
   int Get() {
     if (pos_ == end_ && !Fill())
@@ -158,8 +195,7 @@ Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
         if (!reader.Skip(count * 3 * 4))
           break;
       } else {
-        for (std::uint64_t i = 0; i < count * 3; ++i)
-          reader.SkipWord();
+        reader.SkipWords(count * 3);
       }
     } else if (keyword == "POLYGONS") {
       std::uint64_t cells = 0, size = 0;
@@ -178,10 +214,9 @@ Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
           if (!reader.Skip(corners * 4))
             break;
         } else {
-          if (!ParseCount(reader.Word(), corners))
+          if (!reader.Count(corners))
             break;
-          for (std::uint64_t k = 0; k < corners; ++k)
-            reader.SkipWord();
+          reader.SkipWords(corners);
         }
         used += corners + 1;
         (corners == 3 ? summary.triangles : summary.other_polygons) += 1;
@@ -197,6 +232,7 @@ Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
       if (binary)
         reader.SkipLineEnd();
       const std::uint64_t cells = summary.triangles + summary.other_polygons;
+      const bool mesh_ids = name == "mesh_id";
       for (std::uint64_t i = 0; i < cells; ++i) {
         std::int64_t id = -1;
         if (binary) {
@@ -206,11 +242,11 @@ Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
           id = value;
         } else {
           std::uint64_t value = 0;
-          if (!ParseCount(reader.Word(), value))
+          if (!reader.Count(value))
             break;
           id = static_cast<std::int64_t>(value);
         }
-        if (name == "mesh_id" && id >= 0 && static_cast<std::uint64_t>(id) + 1 > summary.meshes) {
+        if (mesh_ids && id >= 0 && static_cast<std::uint64_t>(id) + 1 > summary.meshes) {
           summary.meshes = static_cast<std::uint64_t>(id) + 1;
         }
       }
