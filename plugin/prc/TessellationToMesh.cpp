@@ -54,9 +54,18 @@ int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>&
     SetLastErrorMessage(kInvalidTessellation);
     return 0;
   }
-  for (int i = 0; i < vertex_count; ++i) {
-    const size_t k = 3 * static_cast<size_t>(i);
-    mesh.SetVertex(i, placement.Apply(coords[k], coords[k + 1], coords[k + 2]));
+  // The points are appended in order, into the room the mesh reserved for them: what
+  // SetVertex(i, ...) does for i == VertexCount(), without a call and a test per point.
+  ON_3fPointArray& vertices = mesh.m_V;
+  const double* xyz = coords.data();
+  if (placement.IsIdentity()) {
+    for (int i = 0; i < vertex_count; ++i, xyz += 3) {
+      vertices.Append(ON_3fPoint(ON_3dPoint(xyz[0], xyz[1], xyz[2])));
+    }
+  } else {
+    for (int i = 0; i < vertex_count; ++i, xyz += 3) {
+      vertices.Append(ON_3fPoint(placement.Apply(xyz[0], xyz[1], xyz[2])));
+    }
   }
   // The local mesh is finished and goes out of scope here: its lists move into a new element
   // of the collection instead of being copied.
