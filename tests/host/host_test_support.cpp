@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace marlin::host::testing {
 
@@ -18,6 +21,27 @@ std::string PrcFixturePath(const std::string& name) {
 std::vector<char> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+struct ScratchRoot {
+  std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / ("marlin_host_" + std::to_string(::getpid()));
+  ~ScratchRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+std::filesystem::path FreshDir(const std::string& name) {
+  static const ScratchRoot root;
+  std::filesystem::path dir = root.path / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 InstalledHost::InstalledHost(HostSettings settings)

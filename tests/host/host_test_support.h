@@ -2,6 +2,7 @@
 // tables, so tests call it exactly as a plug-in does.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ namespace marlin::host::testing {
 std::string FixturePath(const std::string& name);     // tests/fixtures/pdf/<name>
 std::string PrcFixturePath(const std::string& name);  // tests/fixtures/prc/<name>
 std::vector<char> ReadFile(const std::string& path);
+
+// An empty directory of this name, under one that belongs to this run (the process id keeps it
+// apart from another run's) and goes when the tests end.
+std::filesystem::path FreshDir(const std::string& name);
 
 class InstalledHost {
  public:

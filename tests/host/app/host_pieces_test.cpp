@@ -1,5 +1,5 @@
-// The host program's own pieces: command line, private temporary directory, spill buffer,
-// dialog answers and the summary of a written VTK file.
+// The host program's own pieces: command line, private temporary directory, dialog answers and
+// the summary of a written VTK file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "command_line.h"
-#include "decoded_stream.h"
 #include "desktop_answers.h"
-#include "host_error.h"
+#include "host_test_support.h"
 #include "private_temp_dir.h"
 #include "test_switches.h"
 #include "vtk_summary.h"
@@ -24,23 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The directories of this run, kept apart from another run's by the process id and removed
-// when the tests end.
-struct ScratchRoot {
-  fs::path path = fs::path(::testing::TempDir()) / ("marlin_host_" + std::to_string(::getpid()));
-  ~ScratchRoot() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
-fs::path FreshDir(const std::string& name) {
-  static const ScratchRoot root;
-  fs::path dir = root.path / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using testing::FreshDir;
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -69,27 +51,6 @@ TEST(CommandLine, ExportWithEveryOption) {
   EXPECT_FALSE(parsed.options.interactive);
 }
 
-TEST(CommandLine, TableSwitches) {
-  ParseResult parsed = ParseCommandLine(
-      {"--serve-table", "Win=0x50001,0x40000", "--no-table", "PDSWrite", "--report-version",
-       "Cos=0x70000", "--handshake-version", "0x10000", "menus"},
-      AddTestSwitches);
-  ASSERT_EQ(parsed.exit_status, -1);
-  const Options& o = parsed.options;
-  EXPECT_EQ(o.handshake_version, 0x10000u);
-  ASSERT_EQ(o.tables.size(), 3u);
-  auto table = [&](const std::string& name) {
-    for (const TableSwitch& entry : o.tables) {
-      if (entry.name == name)
-        return entry;
-    }
-    return TableSwitch{};
-  };
-  EXPECT_EQ(table("Win").serve_only_at, (std::vector<ASVersion>{0x50001, 0x40000}));
-  EXPECT_TRUE(table("PDSWrite").withdraw);
-  EXPECT_EQ(table("Cos").report, 0x70000u);
-}
-
 TEST(CommandLine, WrongCommandLinesSayWhat) {
   const std::vector<std::vector<std::string>> wrong = {
       {},
@@ -98,7 +59,6 @@ TEST(CommandLine, WrongCommandLinesSayWhat) {
       {"menus", "extra"},
       {"frobnicate"},
       {"--host-version", "nine", "menus"},
-      {"--serve-table", "Win", "menus"},
       {"export", "a.pdf", "-o"},
       {"--bogus", "menus"},
   };
@@ -125,32 +85,6 @@ TEST(PrivateTempDir, OwnerOnlyAndRemovedWithItsContents) {
     WriteText(fs::path(path) / "sub" / "MRVTemp.prc", "x");
   }
   EXPECT_FALSE(fs::exists(path));
-}
-
-TEST(SpillBuffer, KeepsOrderAcrossMemoryAndFile) {
-  SpillBuffer buffer(FreshDir("spill").string(), 10);
-  std::vector<unsigned char> data(100);
-  for (std::size_t i = 0; i < data.size(); ++i)
-    data[i] = static_cast<unsigned char>(i);
-  buffer.Append(data.data(), 7);
-  buffer.Append(data.data() + 7, 93);
-  EXPECT_TRUE(buffer.spilled());
-  EXPECT_EQ(buffer.size(), 100u);
-  std::vector<char> out;
-  char piece[9];
-  for (std::size_t got = 0; (got = buffer.Read(piece, sizeof piece)) > 0;)
-    out.insert(out.end(), piece, piece + got);
-  ASSERT_EQ(out.size(), 100u);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    EXPECT_EQ(static_cast<unsigned char>(out[i]), i);
-  // The spill file has no name: nothing is left in the directory.
-  EXPECT_TRUE(fs::is_empty(FreshDir("spill_check")));
-}
-
-TEST(SpillBuffer, AnUnusableDirectoryIsAHostError) {
-  SpillBuffer buffer("/nonexistent/marlin", 1);
-  const unsigned char data[4] = {1, 2, 3, 4};
-  EXPECT_THROW(buffer.Append(data, sizeof data), HostError);
 }
 
 desktop::SaveFileRequest VtkSaveRequest() {
