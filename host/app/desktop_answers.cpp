@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "marlin/printable_text.h"
 #include "output_path.h"
 #include "progress_line.h"
 #include "stage_clock.h"
@@ -144,7 +145,7 @@ std::optional<desktop::SaveFileAnswer> CommandLineDesktop::ChooseSaveFile(
       }
       if (!confirmed) {
         std::fprintf(stderr, "marlin: %s already exists; use --force to replace it\n",
-                     path.c_str());
+                     PrintableText(path).c_str());
         record_.refused_existing = true;
         record_.save_cancelled = true;
         return std::nullopt;
@@ -246,12 +247,12 @@ void CommandLineDesktop::DebugOutput(const char* text) noexcept {
     ProgressPause pause;
     if (rest.rfind(kWarningPrefix, 0) == 0) {
       ++record_.library_warnings;
-      std::fprintf(stderr, "marlin: warning: %s: %s\n", answers_.document.c_str(),
-                   rest.substr(sizeof kWarningPrefix - 1).c_str());
+      std::fprintf(stderr, "marlin: warning: %s: %s\n", PrintableText(answers_.document).c_str(),
+                   PrintableText(rest.substr(sizeof kWarningPrefix - 1)).c_str());
     } else if (rest.rfind(kErrorPrefix, 0) == 0) {
       record_.library_error = rest.substr(sizeof kErrorPrefix - 1);
     } else {
-      std::fprintf(stderr, "%s\n", line.c_str());
+      std::fprintf(stderr, "%s\n", PrintableText(line).c_str());
     }
     std::fflush(stderr);
   } catch (...) {

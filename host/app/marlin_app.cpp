@@ -15,6 +15,7 @@
 #include "export_plan.h"
 #include "host.h"
 #include "install_layout.h"
+#include "marlin/printable_text.h"
 #include "marlin_version.h"
 #include "menu_listing.h"
 #include "output_path.h"
@@ -76,7 +77,7 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     const char* reason = !fs::exists(status)        ? "no such file"
                          : fs::is_directory(status) ? "it is a directory, not a PDF file"
                                                     : "it is not a regular file";
-    std::fprintf(stderr, "marlin: %s: %s\n", input.c_str(), reason);
+    std::fprintf(stderr, "marlin: %s: %s\n", PrintableText(input).c_str(), reason);
     return kExitDocument;
   }
   OpenResult opened = QpdfDocument::Open(input, options.password, host.NextDocumentSerial());
@@ -88,16 +89,17 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     case OpenFailure::kNeedsPassword:
       std::fprintf(stderr,
                    "marlin: %s is encrypted and needs a password; give it with --password\n",
-                   input.c_str());
+                   PrintableText(input).c_str());
       return kExitDocument;
     case OpenFailure::kWrongPassword:
-      std::fprintf(stderr, "marlin: %s: the password is not correct\n", input.c_str());
+      std::fprintf(stderr, "marlin: %s: the password is not correct\n",
+                   PrintableText(input).c_str());
       return kExitDocument;
     case OpenFailure::kUnreadable:
       break;
   }
-  std::fprintf(stderr, "marlin: cannot open %s: %s\n", input.c_str(),
-               opened.error().reason.c_str());
+  std::fprintf(stderr, "marlin: cannot open %s: %s\n", PrintableText(input).c_str(),
+               PrintableText(opened.error().reason).c_str());
   return kExitDocument;
 }
 
@@ -180,7 +182,7 @@ void NoteRepairs(Host& host, bool& noted) {
   const std::string warning = document->TakeFirstWarning();
   if (!warning.empty()) {
     std::fprintf(stderr, "marlin: warning: the document was damaged and has been repaired: %s\n",
-                 warning.c_str());
+                 PrintableText(warning).c_str());
     noted = true;
   }
 }
@@ -199,7 +201,8 @@ void PrintEmptyExportNotes(const std::string& input, const std::optional<std::st
     return;
   }
   for (const std::string& note : EmptyExportNotes(*contents)) {
-    std::fprintf(stderr, "marlin: note: %s: %s\n", input.c_str(), note.c_str());
+    std::fprintf(stderr, "marlin: note: %s: %s\n", PrintableText(input).c_str(),
+                 PrintableText(note).c_str());
   }
 }
 
@@ -235,8 +238,8 @@ void PrintExportAlerts(const Host& host, std::size_t from, const DesktopRecord& 
   for (std::size_t i = from; i < host.alerts().size(); ++i) {
     const std::string& alert = host.alerts()[i];
     const std::string why = WhyTheExportStopped(alert, record, input, password);
-    std::fprintf(stderr, "marlin: alert: %s [%s%s%s]\n", alert.c_str(), place.c_str(),
-                 why.empty() ? "" : ": ", why.c_str());
+    std::fprintf(stderr, "marlin: alert: %s [%s%s%s]\n", PrintableText(alert).c_str(),
+                 PrintableText(place).c_str(), why.empty() ? "" : ": ", PrintableText(why).c_str());
   }
   std::fflush(stderr);
 }
@@ -285,14 +288,15 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
     std::printf("exported %llu meshes, %llu points, %llu triangles to %s\n",
                 static_cast<unsigned long long>(summary->meshes),
                 static_cast<unsigned long long>(summary->points),
-                static_cast<unsigned long long>(summary->triangles), record.chosen_path->c_str());
+                static_cast<unsigned long long>(summary->triangles),
+                PrintableText(*record.chosen_path).c_str());
     std::fflush(stdout);
     if (summary->triangles == 0) {
       PrintEmptyExportNotes(input, options.password);
     }
   } else {
-    std::printf("exported to %s (%s)\n", record.chosen_path->c_str(),
-                summary.error().reason.c_str());
+    std::printf("exported to %s (%s)\n", PrintableText(*record.chosen_path).c_str(),
+                PrintableText(summary.error().reason).c_str());
   }
   return kExitOk;
 }
@@ -391,7 +395,7 @@ int RunExports(const Options& options, const ExportPlan& plan, const std::string
     std::fflush(stdout);
     if (status != kExitOk) {
       if (batch) {
-        std::fprintf(stderr, "marlin: %s: not exported\n", item.input.c_str());
+        std::fprintf(stderr, "marlin: %s: not exported\n", PrintableText(item.input).c_str());
       }
       if (first_failure == kExitOk) {
         first_failure = status;

@@ -1,6 +1,7 @@
 // Damaged inputs never export as an empty success without a word: a root that names nothing
 // fails the load, references that name nothing are reported, a document qpdf had to repair is
-// said to be, and an input that is not a PDF file is named for what it is.
+// said to be (in words the terminal only shows), and an input that is not a PDF file is named
+// for what it is.
 #include <sys/stat.h>
 
 #include <string>
@@ -92,6 +93,22 @@ TEST_F(DamagedInput, ADocumentQpdfHadToRepairIsSaidToBeAndStillExported) {
   EXPECT_EQ(run.err, "marlin: warning: the document was damaged and has been repaired: " +
                          damaged.string() + ": file is damaged\n");
   EXPECT_NE(run.out.find("exported 1 meshes"), std::string::npos) << run.out;
+}
+
+TEST_F(DamagedInput, TheDocumentsOwnBytesNeverReachTheTerminalRaw) {
+  // qpdf's warning quotes the bad character of a damaged hexadecimal string: here the escape
+  // that starts a terminal command. The object keeps its length, so only the string is bad.
+  std::string pdf = ReadWholeFile(FixturePdf("m02_movie15_multi.pdf"));
+  const std::size_t at = pdf.find("/VA []");
+  ASSERT_NE(at, std::string::npos);
+  pdf.replace(at, 6, "/V<\x1b\xed>");
+  const fs::path damaged = dir_ / "damaged.pdf";
+  WriteWholeFile(damaged, pdf);
+  const MarlinRun run = Export(damaged, dir_ / "out.vtk");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("invalid character (\\x1b) in hexstring\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+  EXPECT_NE(run.out.find("exported 7 meshes"), std::string::npos) << run.out;
 }
 
 TEST_F(DamagedInput, AnInputThatIsNotAFileIsNamedForWhatItIs) {

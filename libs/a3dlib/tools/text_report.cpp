@@ -1,14 +1,16 @@
 #include <cstdio>
 #include <string>
 
+#include "marlin/printable_text.h"
 #include "prc/type_codes.h"
 #include "reports.h"
 
 namespace prc_info {
 namespace {
 
+// Names are bytes from the file: printed so that none of them can act on the terminal.
 std::string quoted(const std::string& name) {
-  return name.empty() ? "(unnamed)" : '"' + name + '"';
+  return name.empty() ? "(unnamed)" : '"' + marlin::PrintableText(name) + '"';
 }
 
 void write_items(std::ostream& out, const std::vector<prc::RepresentationItem>& items,

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
 #include "bit_strings.h"
+#include "prcwriter/builders.h"
 
 namespace {
 
@@ -66,6 +70,31 @@ TEST(PrcInfo, TextShowsTreeAndLayouts) {
                        "layouts 0x0200"),
             std::string::npos)
       << r.out;
+}
+
+TEST(PrcInfo, NamesFromTheFileCannotActOnTheTerminal) {
+  // A clear-screen sequence, a line break, a byte that is not UTF-8, then real UTF-8.
+  const std::string hostile = "\x1b[2J\nred\xff\xc3\xa9";
+  prcwriter::Model model = prcwriter::SingleMeshModel(prcwriter::GridTess(2));
+  model.FileStructureAt(0).occurrences.front().name = hostile;
+  const std::vector<std::uint8_t> bytes = model.Write();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("prc_info_names_" + std::to_string(::getpid()) + ".prc");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+
+  const CommandResult text = run(path.string());
+  const CommandResult json = run("--json " + path.string());
+  std::filesystem::remove(path);
+  ASSERT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find("\"\\x1b[2J\\x0ared\\xff\xc3\xa9\""), std::string::npos) << text.out;
+  ASSERT_EQ(json.status, 0) << json.out;
+  EXPECT_NE(json.out.find(R"("\u001b[2J\u000ared\u00ff\u00c3\u00a9")"), std::string::npos)
+      << json.out;
+  for (const std::string* out : {&text.out, &json.out}) {
+    EXPECT_EQ(out->find('\x1b'), std::string::npos);
+  }
 }
 
 TEST(PrcInfo, UnreadableFileGivesTheReasonAndFails) {
