@@ -104,8 +104,10 @@ class BlockPlan {
     }
   }
 
-  // The list's items, `encode(out, mesh, item)` putting item `item` of mesh `mesh` at `out`
-  // and returning the new end.
+  // The list's items: `encode(mesh)` gives the mesh's item encoder, which puts item `item`
+  // at `out` with `(out, item)` and returns the new end. It holds what it needs of the mesh by
+  // value, so the compiler keeps it in registers (the bytes written through char* could
+  // otherwise be the mesh's own, and it would reload them for every item).
   template <typename Encode>
   void AddList(ItemList list, Encode encode) {
     const std::size_t per_block = list.items_per_block();
@@ -125,8 +127,9 @@ class BlockPlan {
            char* p = out;
            while (item < end) {
              const std::size_t mesh_end = std::min(end, list.first[m + 1]);
+             const auto encode_item = encode(m);
              for (std::size_t i = item - list.first[m]; item < mesh_end; ++item, ++i) {
-               p = encode(p, m, i);
+               p = encode_item(p, i);
              }
              ++m;
            }
@@ -159,25 +162,28 @@ class BlockPlan {
 void AddPoints(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks) {
   const auto meshes = plan.meshes();
   if (encoding == Encoding::kBinary) {
-    blocks.AddList(PointList(plan, 12), [meshes](char* p, std::size_t m, std::size_t i) {
-      const ON_3fPoint& v = meshes[m].vertices[i];
-      p = PutWord(p, v.x);
-      p = PutWord(p, v.y);
-      return PutWord(p, v.z);
+    blocks.AddList(PointList(plan, 12), [meshes](std::size_t m) {
+      return [vertices = meshes[m].vertices.data()](char* p, std::size_t i) {
+        const ON_3fPoint& v = vertices[i];
+        p = PutWord(p, v.x);
+        p = PutWord(p, v.y);
+        return PutWord(p, v.z);
+      };
     });
     return;
   }
-  blocks.AddList(PointList(plan, 3 * (kMaxNumberChars + 1)),
-                 [meshes](char* p, std::size_t m, std::size_t i) {
-                   const ON_3fPoint& v = meshes[m].vertices[i];
-                   p = PutNumber(p, v.x);
-                   *p++ = ' ';
-                   p = PutNumber(p, v.y);
-                   *p++ = ' ';
-                   p = PutNumber(p, v.z);
-                   *p++ = '\n';
-                   return p;
-                 });
+  blocks.AddList(PointList(plan, 3 * (kMaxNumberChars + 1)), [meshes](std::size_t m) {
+    return [vertices = meshes[m].vertices.data()](char* p, std::size_t i) {
+      const ON_3fPoint& v = vertices[i];
+      p = PutNumber(p, v.x);
+      *p++ = ' ';
+      p = PutNumber(p, v.y);
+      *p++ = ' ';
+      p = PutNumber(p, v.z);
+      *p++ = '\n';
+      return p;
+    };
+  });
 }
 
 void AddPolygons(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks) {
@@ -185,38 +191,45 @@ void AddPolygons(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks)
   // The number of each mesh's first point in the merged point list.
   const std::vector<std::size_t> first_point = PointList(plan, 1).first;
   if (encoding == Encoding::kBinary) {
-    blocks.AddList(FaceList(plan, 5 * 4),
-                   [meshes, first_point](char* p, std::size_t m, std::size_t i) {
-                     const ON_MeshFace& face = meshes[m].faces[i];
-                     const auto offset = static_cast<std::int32_t>(first_point[m]);
-                     const int corners = CornerCount(face);
-                     p = PutWord(p, static_cast<std::int32_t>(corners));
-                     for (int c = 0; c < corners; ++c) {
-                       p = PutWord(p, offset + face.vi[c]);
-                     }
-                     return p;
-                   });
+    blocks.AddList(FaceList(plan, 5 * 4), [meshes, first_point](std::size_t m) {
+      return [faces = meshes[m].faces.data(), offset = static_cast<std::int32_t>(first_point[m])](
+                 char* p, std::size_t i) {
+        const ON_MeshFace& face = faces[i];
+        const bool quad = face.IsQuad();
+        p = PutWord(p, static_cast<std::int32_t>(quad ? 4 : 3));
+        p = PutWord(p, offset + face.vi[0]);
+        p = PutWord(p, offset + face.vi[1]);
+        p = PutWord(p, offset + face.vi[2]);
+        return quad ? PutWord(p, offset + face.vi[3]) : p;
+      };
+    });
     return;
   }
-  blocks.AddList(FaceList(plan, 5 * (kMaxNumberChars + 1)),
-                 [meshes, first_point](char* p, std::size_t m, std::size_t i) {
-                   const ON_MeshFace& face = meshes[m].faces[i];
-                   const auto offset = static_cast<std::int32_t>(first_point[m]);
-                   const int corners = CornerCount(face);
-                   *p++ = static_cast<char>('0' + corners);
-                   for (int c = 0; c < corners; ++c) {
-                     *p++ = ' ';
-                     p = PutNumber(p, offset + face.vi[c]);
-                   }
-                   *p++ = '\n';
-                   return p;
-                 });
+  blocks.AddList(FaceList(plan, 5 * (kMaxNumberChars + 1)), [meshes, first_point](std::size_t m) {
+    return [faces = meshes[m].faces.data(), offset = static_cast<std::int32_t>(first_point[m])](
+               char* p, std::size_t i) {
+      const ON_MeshFace& face = faces[i];
+      const int corners = CornerCount(face);
+      *p++ = static_cast<char>('0' + corners);
+      for (int c = 0; c < corners; ++c) {
+        *p++ = ' ';
+        p = PutNumber(p, offset + face.vi[c]);
+      }
+      *p++ = '\n';
+      return p;
+    };
+  });
 }
 
 void AddMeshIds(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks) {
   if (encoding == Encoding::kBinary) {
-    blocks.AddList(FaceList(plan, 4), [](char* p, std::size_t m, std::size_t) {
-      return PutWord(p, static_cast<std::int32_t>(m));
+    blocks.AddList(FaceList(plan, 4), [](std::size_t m) {
+      char id[4];
+      PutWord(id, static_cast<std::int32_t>(m));
+      return [id = std::bit_cast<std::uint32_t>(id)](char* p, std::size_t) {
+        std::memcpy(p, &id, sizeof id);
+        return p + sizeof id;
+      };
     });
     return;
   }
@@ -225,11 +238,14 @@ void AddMeshIds(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks) 
   ItemList cells = FaceList(plan, kMaxNumberChars + 1);
   const std::size_t last = cells.count() - 1;
   const std::vector<std::size_t> first_cell = cells.first;
-  blocks.AddList(std::move(cells), [first_cell, last](char* p, std::size_t m, std::size_t i) {
-    const std::size_t cell = first_cell[m] + i;
-    p = PutNumber(p, static_cast<std::int32_t>(m));
-    *p++ = (cell % kPerLine == kPerLine - 1 || cell == last) ? '\n' : ' ';
-    return p;
+  blocks.AddList(std::move(cells), [first_cell, last](std::size_t m) {
+    return
+        [first = first_cell[m], id = static_cast<std::int32_t>(m), last](char* p, std::size_t i) {
+          const std::size_t cell = first + i;
+          p = PutNumber(p, id);
+          *p++ = (cell % kPerLine == kPerLine - 1 || cell == last) ? '\n' : ' ';
+          return p;
+        };
   });
 }
 
