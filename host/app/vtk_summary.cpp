@@ -152,18 +152,6 @@ class Reader {
   std::size_t end_ = 0;
 };
 
-bool ParseCount(const std::string& word, std::uint64_t& value) {
-  if (word.empty() || word.size() > 19)
-    return false;
-  value = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9')
-      return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return true;
-}
-
 }  // namespace
 
 Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
@@ -186,7 +174,7 @@ Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
   for (std::string keyword = reader.Word(); !keyword.empty(); keyword = reader.Word()) {
     if (keyword == "POINTS") {
       std::uint64_t count = 0;
-      if (!ParseCount(reader.Word(), count))
+      if (!reader.Count(count))
         break;
       reader.Word();  // data type (float)
       summary.points = count;
@@ -199,7 +187,7 @@ Expected<VtkSummary> SummarizeVtkFile(const std::string& path) {
       }
     } else if (keyword == "POLYGONS") {
       std::uint64_t cells = 0, size = 0;
-      if (!ParseCount(reader.Word(), cells) || !ParseCount(reader.Word(), size))
+      if (!reader.Count(cells) || !reader.Count(size))
         break;
       if (binary)
         reader.SkipLineEnd();
