@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host_error.h"
+#include "marlin/huge_pages.h"
 
 namespace marlin::host {
 namespace {
@@ -47,6 +48,11 @@ void SpillBuffer::Append(const unsigned char* data, std::size_t size) {
                     "decodes to more than " + std::to_string(size_limit_ >> 20) + " MiB");
   }
   if (fd_ < 0 && memory_.size() + size <= memory_limit_) {
+    const std::size_t needed = memory_.size() + size;
+    if (needed > memory_.capacity()) {
+      // Doubling, as insert would, but in a block that a large stream fills with few faults.
+      ReserveLarge(memory_, std::min(std::max(needed, 2 * memory_.capacity()), memory_limit_));
+    }
     memory_.insert(memory_.end(), data, data + size);
     size_ += size;
     return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LoadedModel.h"
+#include "marlin/huge_pages.h"
 #include "prc/occurrences.h"
 #include "prc/reader.h"
 
@@ -165,7 +166,7 @@ std::string ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
       return "the PRC data is larger than " + std::to_string(kMaxPrcFileBytes >> 20) + " MiB";
     }
     if (size > 0) {
-      bytes.reserve(static_cast<std::size_t>(size));
+      marlin::ReserveLarge(bytes, static_cast<std::size_t>(size));
     }
     if (std::fseek(file, 0, SEEK_SET) != 0) {
       std::fclose(file);

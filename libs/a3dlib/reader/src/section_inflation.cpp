@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "marlin/huge_pages.h"
 #include "prc/error.h"
 
 #if MARLIN_HAVE_LIBDEFLATE
@@ -41,6 +42,7 @@ class SectionBuffer {
     out_.data_.release();
     out_.data_.reset(data);
     capacity_ = capacity;
+    marlin::AdviseHugePages(data, capacity);
   }
 
   // The first `size` bytes as the section; the unused tail is given back (shrinking in place).

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "compressed_fields.h"
+#include "marlin/huge_pages.h"
 #include "prc/type_codes.h"
 #include "section_reader.h"
 
@@ -10,14 +11,18 @@ namespace {
 
 std::vector<double> read_doubles(SectionReader& r, std::string_view what) {
   const std::uint32_t count = r.read_count(2, what);
-  std::vector<double> values(count);
+  std::vector<double> values;
+  marlin::ReserveLarge(values, count);
+  values.resize(count);
   r.in().read_doubles(values);
   return values;
 }
 
 std::vector<std::uint32_t> read_unsigneds(SectionReader& r, std::string_view what) {
   const std::uint32_t count = r.read_count(1, what);
-  std::vector<std::uint32_t> values(count);
+  std::vector<std::uint32_t> values;
+  marlin::ReserveLarge(values, count);
+  values.resize(count);
   r.in().read_unsigneds(values);
   return values;
 }

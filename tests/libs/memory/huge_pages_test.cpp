@@ -1,0 +1,135 @@
+#include "marlin/huge_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#endif
+
+namespace {
+
+#if defined(__linux__)
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+bool KernelOffersHugePages() {
+  std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  return std::getline(enabled, modes) && modes.find("[never]") == std::string::npos;
+}
+
+// The address ranges of this process's mappings that carry the huge-page advice ("hg").
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> AdvisedRanges() {
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> advised;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  std::pair<std::uintptr_t, std::uintptr_t> range;
+  while (std::getline(smaps, line)) {
+    if (line.rfind("VmFlags:", 0) == 0) {
+      std::istringstream flags(line.substr(8));
+      std::string flag;
+      while (flags >> flag) {
+        if (flag == "hg") {
+          advised.push_back(range);
+        }
+      }
+    } else if (const auto dash = line.find('-');
+               dash != std::string::npos && line.find(' ') > dash && std::isxdigit(line[0])) {
+      range = {std::stoull(line.substr(0, dash), nullptr, 16),
+               std::stoull(line.substr(dash + 1), nullptr, 16)};
+    }
+  }
+  return advised;
+}
+
+// A private anonymous mapping, unmapped on every path.
+class Mapping {
+ public:
+  explicit Mapping(std::size_t bytes) : bytes_(bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    data_ = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+  }
+  ~Mapping() {
+    if (data_ != nullptr) {
+      munmap(data_, bytes_);
+    }
+  }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  unsigned char* data() const { return data_; }
+
+ private:
+  unsigned char* data_ = nullptr;
+  std::size_t bytes_;
+};
+
+TEST(HugePages, AdvisesExactlyTheWholeHugePagesInsideALargeBlockAndKeepsItsContents) {
+  if (!KernelOffersHugePages()) {
+    GTEST_SKIP() << "this kernel offers no transparent huge pages";
+  }
+  const Mapping mapping(24u << 20);
+  ASSERT_NE(mapping.data(), nullptr);
+  // A block that starts and ends between huge-page boundaries, as a heap block does.
+  const auto base = reinterpret_cast<std::uintptr_t>(mapping.data());
+  unsigned char* const block =
+      reinterpret_cast<unsigned char*>(((base + kHugePage - 1) & ~(kHugePage - 1)) + 4096 + 16);
+  const std::size_t bytes = (9u << 20) + 100;
+  std::memset(block, 0x5a, bytes);
+
+  marlin::AdviseHugePages(block, bytes);
+
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  std::uintptr_t covered = 0;
+  for (const auto& [from, to] : AdvisedRanges()) {
+    if (to <= base || from >= base + (24u << 20)) {
+      continue;  // another mapping
+    }
+    EXPECT_GE(from, first);
+    EXPECT_LE(to, last);
+    covered += to - from;
+  }
+  EXPECT_EQ(covered, last - first);
+  for (std::size_t i = 0; i < bytes; ++i) {
+    ASSERT_EQ(block[i], 0x5a) << "byte " << i;
+  }
+}
+
+TEST(HugePages, LeavesSmallBlocksAndNothingAlone) {
+  if (!KernelOffersHugePages()) {
+    GTEST_SKIP() << "this kernel offers no transparent huge pages";
+  }
+  const Mapping mapping(8u << 20);
+  ASSERT_NE(mapping.data(), nullptr);
+  const auto base = reinterpret_cast<std::uintptr_t>(mapping.data());
+  // Just under the size worth advising, though it holds a whole huge page.
+  marlin::AdviseHugePages(mapping.data(), marlin::kHugePageBlockBytes - 1);
+  marlin::AdviseHugePages(nullptr, 64u << 20);
+  for (const auto& [from, to] : AdvisedRanges()) {
+    EXPECT_FALSE(to > base && from < base + (8u << 20));
+  }
+}
+
+#endif
+
+TEST(HugePages, ReserveLargeReservesAtLeastTheCapacityAndKeepsTheElements) {
+  for (const std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{3} << 20}) {
+    std::vector<std::uint32_t> v = {7, 8, 9};
+    marlin::ReserveLarge(v, capacity);
+    EXPECT_GE(v.capacity(), capacity);
+    EXPECT_EQ(v, (std::vector<std::uint32_t>{7, 8, 9}));
+  }
+}
+
+}  // namespace
