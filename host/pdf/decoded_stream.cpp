@@ -74,6 +74,12 @@ void SpillBuffer::Append(const unsigned char* data, std::size_t size) {
   }
 }
 
+void SpillBuffer::Expect(std::uint64_t size) {
+  if (fd_ < 0 && memory_.empty()) {
+    ReserveLarge(memory_, static_cast<std::size_t>(std::min<std::uint64_t>(size, memory_limit_)));
+  }
+}
+
 std::size_t SpillBuffer::Read(char* out, std::size_t size) {
   std::size_t done = 0;
   // First the part kept in memory, then the spill file, which starts where memory ends.

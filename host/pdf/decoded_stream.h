@@ -34,6 +34,9 @@ class SpillBuffer : public StreamData {
   // (Pointer and size rather than std::span: the fuzz build compiles the host, whose qpdf 11
   // headers clang cannot compile as C++20 with libstdc++ 12, as C++17.)
   void Append(const unsigned char* data, std::size_t size);
+  // Sets memory aside, up to the memory limit, for a stream expected to decode to `size` bytes,
+  // so that it is not copied while it grows. Only a hint: the data may be shorter or longer.
+  void Expect(std::uint64_t size);
   // Copies up to `size` bytes from the read position onward into `out`; returns the count.
   std::size_t Read(char* out, std::size_t size) override;
 

@@ -230,6 +230,11 @@ std::unique_ptr<StreamData> QpdfDocument::ReadStream(CosObj handle, CosStreamOpe
   }
   auto data =
       std::make_unique<SpillBuffer>(limits.spill_directory, limits.memory_limit, limits.size_limit);
+  // The stored length is what the data decodes to at least, as a rule.
+  if (QPDFObjectHandle length = stream.getDict().getKey("/Length");
+      length.isInteger() && length.getIntValue() > 0) {
+    data->Expect(static_cast<std::uint64_t>(length.getIntValue()));
+  }
   SpillPipeline pipeline(*data);
   bool attempted = false;
   bool ok = false;

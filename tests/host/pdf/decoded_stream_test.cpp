@@ -1,6 +1,8 @@
 // The spill buffer that holds a decoded stream: memory up to its limit, then an unlinked file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -32,6 +34,37 @@ TEST(SpillBuffer, KeepsOrderAcrossMemoryAndFile) {
   ASSERT_EQ(out.size(), 100u);
   for (std::size_t i = 0; i < out.size(); ++i)
     EXPECT_EQ(static_cast<unsigned char>(out[i]), i);
+}
+
+// The expected size only sets memory aside: whatever the hint, the data comes back whole and in
+// order, and only data beyond the memory limit goes to the file.
+TEST(SpillBuffer, AnExpectedSizeIsOnlyAHint) {
+  constexpr std::size_t kLimit = 64;
+  struct Case {
+    std::uint64_t expected;
+    std::size_t actual;
+  };
+  const Case cases[] = {
+      {0, 40},    {10, 40},    {40, 40},
+      {41, 40},   {64, 64},    {64, 65},
+      {1000, 10}, {1000, 200}, {std::uint64_t{1} << 62, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "expected " << c.expected << ", actual " << c.actual);
+    const fs::path dir = testing::FreshDir("spill-hint");
+    SpillBuffer buffer(dir.string(), kLimit);
+    buffer.Expect(c.expected);
+    std::vector<unsigned char> data(c.actual);
+    for (std::size_t i = 0; i < data.size(); ++i)
+      data[i] = static_cast<unsigned char>(i * 7);
+    for (std::size_t at = 0; at < data.size(); at += 13)
+      buffer.Append(data.data() + at, std::min<std::size_t>(13, data.size() - at));
+    EXPECT_EQ(buffer.spilled(), c.actual > kLimit);
+    std::vector<unsigned char> out(c.actual + 1);
+    EXPECT_EQ(buffer.Read(reinterpret_cast<char*>(out.data()), out.size()), c.actual);
+    out.resize(c.actual);
+    EXPECT_EQ(out, data);
+  }
 }
 
 TEST(SpillBuffer, AnUnusableDirectoryIsAHostError) {
