@@ -1,0 +1,51 @@
+#include "marlin/allocation_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MARLIN_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARLIN_OWN_ALLOCATOR 1
+#endif
+#endif
+
+namespace {
+
+#if defined(__GLIBC__) && !defined(MARLIN_OWN_ALLOCATOR)
+
+TEST(AllocationPolicy, BlocksBelowTheLimitComeFromTheHeapAndStayForReuseOnceFreed) {
+  marlin::ReuseFreedBlocks();
+  const std::size_t mapped_before = mallinfo2().hblkhd;
+
+  void* below = std::malloc(marlin::kHeapBlockLimit / 2);
+  ASSERT_NE(below, nullptr);
+  std::memset(below, 1, marlin::kHeapBlockLimit / 2);
+  EXPECT_EQ(mallinfo2().hblkhd, mapped_before) << "a block below the limit got its own mapping";
+
+  void* above = std::malloc(marlin::kHeapBlockLimit + (1u << 20));
+  ASSERT_NE(above, nullptr);
+  EXPECT_GE(mallinfo2().hblkhd, mapped_before + marlin::kHeapBlockLimit)
+      << "a block above the limit must stay a mapping of its own, given back when freed";
+  std::free(above);
+  EXPECT_EQ(mallinfo2().hblkhd, mapped_before);
+
+  std::free(below);
+  // The freed block stays with the process for the next allocation instead of being trimmed.
+  EXPECT_GE(mallinfo2().fordblks, marlin::kHeapBlockLimit / 2);
+  void* again = std::malloc(marlin::kHeapBlockLimit / 2);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(mallinfo2().hblkhd, mapped_before);
+  std::free(again);
+}
+
+#endif
+
+}  // namespace
