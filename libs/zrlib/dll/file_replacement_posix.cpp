@@ -24,6 +24,10 @@ std::string Reason(int error) {
   return std::generic_category().message(error);
 }
 
+// Written data is handed to the disk in steps of this size while the rest is still being
+// encoded, so the final flush waits only for the last step.
+constexpr off_t kWritebackStep = off_t{8} << 20;
+
 // Hands the writer's chunks to a file descriptor, remembering why a write failed.
 class DescriptorSink final : public vtk::ByteSink {
  public:
@@ -40,6 +44,12 @@ class DescriptorSink final : public vtk::ByteSink {
         return false;
       }
       bytes = bytes.subspan(static_cast<std::size_t>(written));
+      written_ += written;
+    }
+    if (written_ - handed_ >= kWritebackStep) {
+      // Starts the write-out without waiting for it; the fsync at the end reports any failure.
+      (void)::sync_file_range(fd_, handed_, written_ - handed_, SYNC_FILE_RANGE_WRITE);
+      handed_ = written_;
     }
     return true;
   }
@@ -49,6 +59,8 @@ class DescriptorSink final : public vtk::ByteSink {
  private:
   int fd_;
   int error_ = 0;
+  off_t written_ = 0;
+  off_t handed_ = 0;
 };
 
 // The new content's file until it is renamed over the target; removed on every other path.
