@@ -16,7 +16,10 @@ For each input (the shared k03_mgl_large.pdf when ../shared is there, and genera
              from our file, in this process.
   floor      qpdf extracting the decoded stream to a file + reading and inflating the PRC's
              sections with zlib + writing as many bytes as our VTK file has. A second floor
-             inflates with libdeflate instead (the fastest inflation Debian packages).
+             inflates with libdeflate instead (the fastest inflation Debian packages). A
+             third runs the first floor's qpdf and zlib with glibc's allocator asking for
+             transparent huge pages, the page policy marlin applies to its own large blocks,
+             so that what the export gains from fewer page faults can be told apart.
 
 Every repetition measures the floor's pieces and the export back to back, and each figure is
 the best of the repetitions, so a burst of load elsewhere on the machine spoils one round, not
@@ -66,10 +69,14 @@ def wall_and_rss(argv, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.PI
     return seconds, rss, process.returncode, err, cpu, out
 
 
-def probe(args, *probe_args, optional=False, cpu=False):
+# glibc's allocator advising huge pages for its mappings and heap (glibc 2.35 and later).
+HUGE_PAGES_ENV = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
+
+
+def probe(args, *probe_args, optional=False, cpu=False, env=None):
     """The probe's best wall-clock seconds (and with cpu=True, also its best CPU seconds)."""
     process = subprocess.run([args.probe, *map(str, probe_args)], capture_output=True,
-                             text=True)
+                             text=True, env=env)
     if process.returncode != 0:
         if optional:
             return (float("nan"), float("nan")) if cpu else float("nan")
@@ -229,6 +236,7 @@ def measure(args, name, pdf, binary):
 
     # One round: the floor's pieces and the export, back to back; the best of each is kept.
     qpdf_best = inflate = inflate_fast = write_floor = float("inf")
+    qpdf_huge = inflate_huge = float("inf")
     qpdf_cpu = inflate_cpu = write_cpu = marlin_cpu = float("inf")
     best = None
     size = None
@@ -243,6 +251,14 @@ def measure(args, name, pdf, binary):
         seconds, cpu = probe(args, "inflate", extracted, 1, cpu=True)
         inflate, inflate_cpu = min(inflate, seconds), min(inflate_cpu, cpu)
         inflate_fast = min(inflate_fast, probe(args, "inflate-libdeflate", extracted, 1, optional=True))
+        with open(extracted, "wb") as f:
+            seconds, _, status, err, _, _ = wall_and_rss(
+                ["qpdf", "--show-object=%d" % obj, "--filtered-stream-data", pdf], stdout=f,
+                env=HUGE_PAGES_ENV)
+        if status != 0:
+            raise RuntimeError("qpdf: " + err)
+        qpdf_huge = min(qpdf_huge, seconds)
+        inflate_huge = min(inflate_huge, probe(args, "inflate", extracted, 1, env=HUGE_PAGES_ENV))
         wall, rss, status, err, cpu, text = wall_and_rss(argv, env=env, stdout=subprocess.PIPE)
         if status != 0:
             raise RuntimeError("marlin export failed:\n" + err)
@@ -271,6 +287,7 @@ def measure(args, name, pdf, binary):
 
     floor = qpdf_best + inflate + write_floor
     floor_fast = qpdf_best + inflate_fast + write_floor
+    floor_huge = qpdf_huge + inflate_huge + write_floor
     floor_cpu = qpdf_cpu + inflate_cpu + write_cpu
     return {
         "input": name, "format": fmt, "runs": repeat, "pdf_bytes": os.path.getsize(pdf),
@@ -279,10 +296,13 @@ def measure(args, name, pdf, binary):
         "stages": stages, "vtk_write": vtk, "floor": {
             "qpdf_extract": qpdf_best, "inflate": inflate, "write_bytes": write_floor,
             "total": floor, "inflate_libdeflate": inflate_fast, "total_libdeflate": floor_fast,
+            "qpdf_extract_huge_pages": qpdf_huge, "inflate_huge_pages": inflate_huge,
+            "total_huge_pages": floor_huge,
             "cpu": floor_cpu},
         "writer_speedup_vs_vtk": vtk / stages["write"] if vtk else None,
         "export_vs_floor": stages["export"] / floor,
         "export_vs_floor_libdeflate": stages["export"] / floor_fast,
+        "export_vs_floor_huge_pages": stages["export"] / floor_huge,
         "wall_vs_floor": wall / floor,
         # Whole processes' CPU time: the steadier comparison on a loaded machine.
         "cpu_vs_floor_cpu": cpu / floor_cpu if cpu is not None else None,
@@ -320,6 +340,9 @@ def report(row):
               row["export_vs_floor"], AIMS[row["format"]], row["wall_vs_floor"]))
     print("  floor with libdeflate %.3f s (inflate %.3f) -> export %.2fx" % (
         f["total_libdeflate"], f["inflate_libdeflate"], row["export_vs_floor_libdeflate"]))
+    print("  floor with huge pages %.3f s (qpdf %.3f + inflate %.3f) -> export %.2fx" % (
+        f["total_huge_pages"], f["qpdf_extract_huge_pages"], f["inflate_huge_pages"],
+        row["export_vs_floor_huge_pages"]))
     if row["cpu_vs_floor_cpu"] is not None:
         print("  CPU time: marlin's whole process %.3f s, the floor's %.3f s -> %.2fx" % (
             row["marlin_cpu"], f["cpu"], row["cpu_vs_floor_cpu"]))
@@ -334,6 +357,9 @@ def summary(rows):
         ratio = r["export_vs_floor"]
         line = "  %-14s %-6s export %.2fx floor (%s)" % (
             r["input"], r["format"], ratio, "met" if ratio <= AIMS[r["format"]] else "NOT met")
+        huge = r["export_vs_floor_huge_pages"]
+        line += " [%.2fx the huge-page floor (%s)]" % (
+            huge, "met" if huge <= AIMS[r["format"]] else "NOT met")
         if r["writer_speedup_vs_vtk"] is not None:
             speedup = r["writer_speedup_vs_vtk"]
             line += ", writer %.2fx VTK's (%s)" % (speedup, "met" if speedup >= WRITER_AIM
