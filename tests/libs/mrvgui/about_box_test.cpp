@@ -3,7 +3,8 @@
 // line about the product beneath it.
 #include <MRVGUIUtils.h>
 #include <gtest/gtest.h>
-#include <marlin_desktop.h>
+
+#include "scripted_desktop.h"
 
 #include <optional>
 #include <string>
@@ -11,29 +12,6 @@
 #include <vector>
 
 namespace {
-
-class ShownMessages : public marlin::desktop::Service {
- public:
-  ShownMessages() { marlin::desktop::SetService(this); }
-  ~ShownMessages() override { marlin::desktop::SetService(nullptr); }
-  ShownMessages(const ShownMessages&) = delete;
-  ShownMessages& operator=(const ShownMessages&) = delete;
-
-  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
-      const marlin::desktop::SaveFileRequest&) noexcept override {
-    return std::nullopt;
-  }
-  std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
-                            int) noexcept override {
-    return std::nullopt;
-  }
-  void ShowMessage(const std::string& title, const std::string& text) noexcept override {
-    shown.emplace_back(title, text);
-  }
-  int OpenDocument(const std::string&) noexcept override { return 31; }
-
-  std::vector<std::pair<std::string, std::string>> shown;
-};
 
 TEST(AboutBox, ShowsTheTitleAsGivenAboveOneLineAboutTheProduct) {
   const std::vector<std::pair<const char*, std::string>> titles = {
@@ -48,10 +26,10 @@ TEST(AboutBox, ShowsTheTitleAsGivenAboveOneLineAboutTheProduct) {
     HWND owner = reinterpret_cast<HWND>(0x1234);
     const HWND* const parents[] = {nullptr, &owner};
     for (const HWND* parent : parents) {
-      ShownMessages desktop;
+      marlin::test::ScriptedDesktop desktop;
       MRVGUIUtils::About(CString(title.c_str()), parent);
-      ASSERT_EQ(desktop.shown.size(), 1u);
-      const auto& [caption, text] = desktop.shown.front();
+      ASSERT_EQ(desktop.messages.size(), 1u);
+      const auto& [caption, text] = desktop.messages.front();
       EXPECT_EQ(caption, "About Marlin");
       ASSERT_EQ(text.substr(0, title.size() + 1), title + "\n");
       const std::string about = text.substr(title.size() + 1);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "mesh_builder.h"
+#include "scripted_desktop.h"
 #include "vtk_oracle.h"
 
 namespace zrlib::test {
@@ -29,36 +30,6 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------- options dialog
 
 // Answers the choice it was given and records what it was asked.
-class ScriptedDesktop final : public marlin::desktop::Service {
- public:
-  explicit ScriptedDesktop(std::optional<int> answer) : answer_(answer) {}
-
-  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
-      const marlin::desktop::SaveFileRequest&) noexcept override {
-    return std::nullopt;
-  }
-  std::optional<int> Choose(const std::string& title, const std::string& prompt,
-                            const std::vector<std::string>& choices,
-                            int default_index) noexcept override {
-    ++calls;
-    asked_title = title;
-    asked_prompt = prompt;
-    asked_choices = choices;
-    asked_default = default_index;
-    return answer_;
-  }
-  void ShowMessage(const std::string&, const std::string&) noexcept override {}
-  int OpenDocument(const std::string&) noexcept override { return 31; }
-
-  int calls = 0;
-  std::string asked_title, asked_prompt;
-  std::vector<std::string> asked_choices;
-  int asked_default = -1;
-
- private:
-  std::optional<int> answer_;
-};
-
 class InstalledDesktop {
  public:
   explicit InstalledDesktop(marlin::desktop::Service* service) {
@@ -87,16 +58,17 @@ TEST(ZRVTKOptions, AskTheUserAndPassTheChoiceOn) {
   };
   for (const OptionsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedDesktop desktop(c.answer);
-    InstalledDesktop installed(&desktop);
+    marlin::test::ScriptedDesktop desktop;
+    desktop.AnswerChoicesWith(c.answer);
     int option = c.option_in;
     EXPECT_EQ(ZRVTK::GetMarlinOptions(option, nullptr), c.expected_result);
     EXPECT_EQ(option, c.expected_option);
-    EXPECT_EQ(desktop.calls, 1);
-    EXPECT_EQ(desktop.asked_title, "VTK Output Options");
-    EXPECT_EQ(desktop.asked_prompt, "Format of the VTK file");
-    EXPECT_EQ(desktop.asked_choices, (std::vector<std::string>{"ASCII", "BINARY"}));
-    EXPECT_EQ(desktop.asked_default, c.expected_default);
+    ASSERT_EQ(desktop.questions.size(), 1u);
+    const auto& question = desktop.questions.front();
+    EXPECT_EQ(question.title, "VTK Output Options");
+    EXPECT_EQ(question.prompt, "Format of the VTK file");
+    EXPECT_EQ(question.choices, (std::vector<std::string>{"ASCII", "BINARY"}));
+    EXPECT_EQ(question.default_index, c.expected_default);
   }
 }
 
@@ -109,8 +81,8 @@ TEST(ZRVTKOptions, WithoutADesktopKeepTheCallersValue) {
 }
 
 TEST(ZRVTKOptions, RefuseAnAnswerThatIsNoChoice) {
-  ScriptedDesktop desktop(2);
-  InstalledDesktop installed(&desktop);
+  marlin::test::ScriptedDesktop desktop;
+  desktop.AnswerChoicesWith(2);
   int option = 1;
   EXPECT_EQ(ZRVTK::GetMarlinOptions(option, nullptr), 0);
   EXPECT_EQ(option, 1);

@@ -17,45 +17,21 @@
 
 #include "FakeA3DTest.h"
 #include "ShellFixture.h"
+#include "scripted_desktop.h"
 
 namespace marlin::test {
 namespace {
 
-// A user who answers the save dialog with a fixed path (or cancels) and records what was asked.
-class RecordingDesktop : public desktop::Service {
+// A user who answers the save dialog with `answer` and the output options with `option` (none:
+// cancels either), whose documents nothing opens.
+class RecordingDesktop : public ScriptedDesktop {
  public:
-  // answer: the save dialog's; option: the output options dialog's (none: cancelled).
   explicit RecordingDesktop(std::optional<std::string> answer,
-                            std::optional<int> option = std::nullopt)
-      : answer_(std::move(answer)), option_(option) {
-    desktop::SetService(this);
+                            std::optional<int> option = std::nullopt) {
+    AnswerSaveWith(std::move(answer));
+    AnswerChoicesWith(option);
+    AnswerOpenWith(31);
   }
-  ~RecordingDesktop() override { desktop::SetService(nullptr); }
-  RecordingDesktop(const RecordingDesktop&) = delete;
-  RecordingDesktop& operator=(const RecordingDesktop&) = delete;
-
-  std::optional<desktop::SaveFileAnswer> ChooseSaveFile(
-      const desktop::SaveFileRequest& request) noexcept override {
-    requests.push_back(request);
-    if (!answer_) {
-      return std::nullopt;
-    }
-    return desktop::SaveFileAnswer{*answer_, false};
-  }
-  std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
-                            int) noexcept override {
-    ++choices;
-    return option_;
-  }
-  void ShowMessage(const std::string&, const std::string&) noexcept override {}
-  int OpenDocument(const std::string&) noexcept override { return 31; }
-
-  std::vector<desktop::SaveFileRequest> requests;
-  int choices = 0;
-
- private:
-  std::optional<std::string> answer_;
-  std::optional<int> option_;
 };
 
 class ExportCommandTest : public ::testing::Test {
@@ -71,8 +47,8 @@ class ExportCommandTest : public ::testing::Test {
 TEST_F(ExportCommandTest, AsksForAVtkFileAndACancelEndsTheCommandSilently) {
   RecordingDesktop desktop(std::nullopt);
   EXPECT_EQ(ExportActiveDocument(), 0);
-  ASSERT_EQ(desktop.requests.size(), 1u);
-  const desktop::SaveFileRequest& request = desktop.requests[0];
+  ASSERT_EQ(desktop.save_requests.size(), 1u);
+  const desktop::SaveFileRequest& request = desktop.save_requests[0];
   EXPECT_EQ(request.initial_name, "Export.vtk");
   EXPECT_EQ(request.default_ext, "vtk");
   EXPECT_EQ(request.filter, "Visualization Toolkit VTK Files (*.vtk)|*.vtk||");
@@ -80,7 +56,7 @@ TEST_F(ExportCommandTest, AsksForAVtkFileAndACancelEndsTheCommandSilently) {
             static_cast<unsigned long>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
   EXPECT_TRUE(host_.alerts.empty());
   EXPECT_EQ(host_.activeDocRequests, 0) << "a cancelled dialog ends the command at once";
-  EXPECT_EQ(desktop.choices, 0) << "the output options come only after a conversion";
+  EXPECT_EQ(desktop.questions.size(), 0u) << "the output options come only after a conversion";
 }
 
 // The host has no open document: the command says so, every time, and asks nothing more.
@@ -90,9 +66,9 @@ TEST_F(ExportCommandTest, WithoutAnOpenDocumentEachExportSaysSo) {
   EXPECT_EQ(ExportActiveDocument(), 0);
   EXPECT_EQ(host_.alerts, (std::vector<std::string>{"There is no open document to export",
                                                     "There is no open document to export"}));
-  EXPECT_EQ(desktop.requests.size(), 2u);
+  EXPECT_EQ(desktop.save_requests.size(), 2u);
   EXPECT_EQ(host_.activeDocRequests, 2);
-  EXPECT_EQ(desktop.choices, 0);
+  EXPECT_EQ(desktop.questions.size(), 0u);
 }
 
 // Exports in a row over one open document: each failure shows its own message once, and an
@@ -141,7 +117,7 @@ TEST_F(ExportsInARowTest, EachAlertSaysWhatFailedInItsOwnExport) {
   EXPECT_EQ(ExportActiveDocument(), 0);
   EXPECT_EQ(host_.alerts, (std::vector<std::string>{"Unable to read the 3D stream [Fake error 16]",
                                                     "Unable to load model file"}));
-  EXPECT_EQ(desktop.choices, 1) << "the output options are asked only after a conversion";
+  EXPECT_EQ(desktop.questions.size(), 1u) << "the output options are asked only after a conversion";
   EXPECT_EQ(counters().load, 2) << "a stream that cannot be read loads no model";
   EXPECT_EQ(counters().library_loads, 3) << "each export loads the 3D library";
   EXPECT_EQ(counters().library_unloads, 3) << "and releases it";

@@ -7,47 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "scripted_desktop.h"
+
 namespace {
 
 // A user who answers the save dialog with a scripted path (or cancels) and remembers what the
 // dialog asked.
-class ScriptedUser : public marlin::desktop::Service {
- public:
-  explicit ScriptedUser(std::optional<std::string> answer, bool replace_confirmed = false)
-      : answer_(std::move(answer)), replace_confirmed_(replace_confirmed) {
-    marlin::desktop::SetService(this);
-  }
-  ~ScriptedUser() override { marlin::desktop::SetService(nullptr); }
-
-  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
-      const marlin::desktop::SaveFileRequest& request) noexcept override {
-    requests.push_back(request);
-    if (!answer_) {
-      return std::nullopt;
-    }
-    return marlin::desktop::SaveFileAnswer{*answer_, replace_confirmed_};
-  }
-  std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
-                            int) noexcept override {
-    return std::nullopt;
-  }
-  void ShowMessage(const std::string&, const std::string&) noexcept override {}
-  int OpenDocument(const std::string&) noexcept override { return 42; }
-
-  std::vector<marlin::desktop::SaveFileRequest> requests;
-
- private:
-  std::optional<std::string> answer_;
-  bool replace_confirmed_;
-};
-
 TEST(FileDialogTest, AsksWithTheDialogsSettings) {
-  ScriptedUser user("/data/model.vtk");
+  marlin::test::ScriptedDesktop user;
+  user.AnswerSaveWith("/data/model.vtk");
   CFileDialog dialog(FALSE, "vtk", "Export.vtk", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      "Visualization Toolkit VTK Files (*.vtk)|*.vtk||", nullptr);
   ASSERT_EQ(dialog.DoModal(), IDOK);
-  ASSERT_EQ(user.requests.size(), 1u);
-  const auto& request = user.requests.front();
+  ASSERT_EQ(user.save_requests.size(), 1u);
+  const auto& request = user.save_requests.front();
   EXPECT_EQ(request.filter, "Visualization Toolkit VTK Files (*.vtk)|*.vtk||");
   EXPECT_EQ(request.default_ext, "vtk");
   EXPECT_EQ(request.initial_name, "Export.vtk");
@@ -79,7 +52,8 @@ void PrintTo(const ExtensionCase& c, std::ostream* os) {
 class DefaultExtensionTest : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(DefaultExtensionTest, IsAppendedOnlyToANameWithoutExtension) {
-  ScriptedUser user(GetParam().typed);
+  marlin::test::ScriptedDesktop user;
+  user.AnswerSaveWith(GetParam().typed);
   CFileDialog dialog(FALSE, "vtk", "Export.vtk", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      "Visualization Toolkit VTK Files (*.vtk)|*.vtk||");
   ASSERT_EQ(dialog.DoModal(), IDOK);
@@ -93,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(TypedNames, DefaultExtensionTest,
                                          ExtensionCase{"C:\\v1.2\\part", "C:\\v1.2\\part.vtk"}));
 
 TEST(FileDialogTest, CancelGivesIdCancel) {
-  ScriptedUser user(std::nullopt);
+  marlin::test::ScriptedDesktop user;
+  user.AnswerSaveWith(std::nullopt);
   CFileDialog dialog(FALSE, "vtk", "Export.vtk");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(CommDlgExtendedError(), 0u);
@@ -125,12 +100,14 @@ TEST(FileDialogTest, RemembersWhetherReplacingThePathItReturnedWasConfirmed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    ScriptedUser user(c.answer, c.confirmed);
+    marlin::test::ScriptedDesktop user;
+    user.AnswerSaveWith(c.answer, c.confirmed);
     CFileDialog dialog(FALSE, "vtk", "Export.vtk");
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(ReplacementChosenFor(c.asked), c.expected);
   }
-  ScriptedUser cancelling(std::nullopt);
+  marlin::test::ScriptedDesktop cancelling;
+  cancelling.AnswerSaveWith(std::nullopt);
   CFileDialog cancelled(FALSE, "vtk", "Export.vtk");
   ASSERT_EQ(cancelled.DoModal(), IDCANCEL);
   EXPECT_EQ(ReplacementChosenFor("/out/old.vtk"), Replacement::kUnknown);
@@ -138,7 +115,8 @@ TEST(FileDialogTest, RemembersWhetherReplacingThePathItReturnedWasConfirmed) {
 }
 
 TEST(FileDialogTest, PathLongerThanTheBufferIsRefused) {
-  ScriptedUser user("/" + std::string(MAX_PATH, 'p') + ".vtk");
+  marlin::test::ScriptedDesktop user;
+  user.AnswerSaveWith("/" + std::string(MAX_PATH, 'p') + ".vtk");
   CFileDialog dialog(FALSE, "vtk", "Export.vtk");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));

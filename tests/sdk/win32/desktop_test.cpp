@@ -10,34 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "scripted_desktop.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingDesktop : public marlin::desktop::Service {
- public:
-  RecordingDesktop() { marlin::desktop::SetService(this); }
-  ~RecordingDesktop() override { marlin::desktop::SetService(nullptr); }
-
-  std::optional<marlin::desktop::SaveFileAnswer> ChooseSaveFile(
-      const marlin::desktop::SaveFileRequest&) noexcept override {
-    return std::nullopt;
-  }
-  std::optional<int> Choose(const std::string&, const std::string&, const std::vector<std::string>&,
-                            int) noexcept override {
-    return std::nullopt;
-  }
-  void ShowMessage(const std::string& title, const std::string& text) noexcept override {
-    messages.emplace_back(title, text);
-  }
-  int OpenDocument(const std::string& path) noexcept override {
-    opened.push_back(path);
-    return 42;
-  }
-
-  std::vector<std::pair<std::string, std::string>> messages;
-  std::vector<std::string> opened;
-};
+using marlin::test::ScriptedDesktop;
 
 INT_PTR ShellResult(HINSTANCE result) {
   return reinterpret_cast<INT_PTR>(result);
@@ -60,7 +39,7 @@ class ShellExecuteTest : public testing::Test {
 };
 
 TEST_F(ShellExecuteTest, OpenHandsTheExistingFileToTheDesktop) {
-  RecordingDesktop desktop;
+  ScriptedDesktop desktop;
   const auto result =
       ShellExecuteA(nullptr, "open", HelpPath("Marlin.chm").c_str(), "", nullptr, SW_SHOW);
   EXPECT_GT(ShellResult(result), 32);
@@ -68,7 +47,7 @@ TEST_F(ShellExecuteTest, OpenHandsTheExistingFileToTheDesktop) {
 }
 
 TEST_F(ShellExecuteTest, MissingFileGivesFileNotFound) {
-  RecordingDesktop desktop;
+  ScriptedDesktop desktop;
   const auto result =
       ShellExecuteA(nullptr, "open", HelpPath("Missing.chm").c_str(), "", nullptr, SW_SHOW);
   EXPECT_EQ(ShellResult(result), SE_ERR_FNF);
@@ -82,7 +61,7 @@ TEST_F(ShellExecuteTest, WithoutADesktopNothingCanOpenTheFile) {
 }
 
 TEST(MessageBoxTest, ShowsCaptionAndTextThroughTheDesktop) {
-  RecordingDesktop desktop;
+  ScriptedDesktop desktop;
   EXPECT_EQ(MessageBoxA(nullptr, "Marlin for Acrobat 9 version 1.0", "About Marlin", MB_OK), IDOK);
   EXPECT_EQ(MessageBoxA(nullptr, "text", nullptr, MB_OK), IDOK);
   const std::vector<std::pair<std::string, std::string>> expected{
