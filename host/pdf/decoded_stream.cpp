@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "host_error.h"
 #include "marlin/huge_pages.h"
@@ -76,7 +77,11 @@ void SpillBuffer::Append(const unsigned char* data, std::size_t size) {
 
 void SpillBuffer::Expect(std::uint64_t size) {
   if (fd_ < 0 && memory_.empty()) {
-    ReserveLarge(memory_, static_cast<std::size_t>(std::min<std::uint64_t>(size, memory_limit_)));
+    try {
+      ReserveLarge(memory_, static_cast<std::size_t>(std::min<std::uint64_t>(size, memory_limit_)));
+    } catch (const std::bad_alloc&) {
+      // Only a hint: the data still arrives, and the buffer grows as it does.
+    }
   }
 }
 

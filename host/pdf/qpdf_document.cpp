@@ -230,7 +230,7 @@ std::unique_ptr<StreamData> QpdfDocument::ReadStream(CosObj handle, CosStreamOpe
   }
   auto data =
       std::make_unique<SpillBuffer>(limits.spill_directory, limits.memory_limit, limits.size_limit);
-  // The stored length is what the data decodes to at least, as a rule.
+  // The stored length is roughly what the data decodes to, often less.
   if (QPDFObjectHandle length = stream.getDict().getKey("/Length");
       length.isInteger() && length.getIntValue() > 0) {
     data->Expect(static_cast<std::uint64_t>(length.getIntValue()));

@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+#include "marlin/huge_pages.h"
+
 namespace {
 
 enum class EntityKind { kTriangles, kFans, kStrips };
@@ -166,8 +168,17 @@ struct TriangleCount {
   size_t count = 0;
 
   int Count() const { return count > INT_MAX ? INT_MAX : static_cast<int>(count); }
-  void Reserve(size_t) {}
 };
+
+void ReserveRoom(TriangleCount&, size_t) {}
+
+// The room is filled once: backed by huge pages where the system offers them.
+void ReserveRoom(ON_SimpleArray<ON_MeshFace>& faces, size_t capacity) {
+  faces.Reserve(capacity);
+  marlin::AdviseHugePages(
+      faces.Array() + faces.Count(),
+      static_cast<size_t>(faces.Capacity() - faces.Count()) * sizeof(ON_MeshFace));
+}
 
 void Emit(TriangleCount& faces, A3DUns32, A3DUns32, A3DUns32) {
   ++faces.count;
@@ -352,7 +363,7 @@ bool ExpandInto(const TriangulatedIndexData& data, Faces& faces) {
   }
   // Every triangle takes at least one entry of the index array, so sizes that promise more
   // cannot make the reservation outgrow the array the file really holds.
-  faces.Reserve(static_cast<size_t>(faces.Count()) + std::min(*expected, data.indices.size()));
+  ReserveRoom(faces, static_cast<size_t>(faces.Count()) + std::min(*expected, data.indices.size()));
   if (data.faces.empty()) {
     // No layout records: plain triangles, the normal entry (if any) before each corner.
     const size_t per_triangle = data.has_normal_entries ? 6 : 3;

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "marlin/huge_pages.h"
 #include "opennurbs_point.h"
 
 // Array of plain values. Capacity is reserved separately from the count, as in openNURBS.
@@ -13,12 +12,11 @@ template <class T>
 class ON_SimpleArray {
  public:
   ON_SimpleArray() = default;
-  explicit ON_SimpleArray(size_t capacity) { Reserve(capacity); }
+  explicit ON_SimpleArray(size_t capacity) { m_a.reserve(capacity); }
 
   int Count() const { return static_cast<int>(m_a.size()); }
   int Capacity() const { return static_cast<int>(m_a.capacity()); }
-  // A large array, filled once, is backed by huge pages where the system offers them.
-  void Reserve(size_t capacity) { marlin::ReserveLarge(m_a, capacity); }
+  void Reserve(size_t capacity) { m_a.reserve(capacity); }
   void Append(const T& x) { m_a.push_back(x); }
   T& operator[](int i) { return m_a[static_cast<size_t>(i)]; }
   const T& operator[](int i) const { return m_a[static_cast<size_t>(i)]; }

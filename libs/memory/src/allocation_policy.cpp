@@ -6,10 +6,13 @@
 
 namespace marlin {
 
-void ReuseFreedBlocks() noexcept {
+bool ReuseFreedBlocks() noexcept {
 #if defined(__GLIBC__)
-  (void)mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapBlockLimit));
-  (void)mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeBytes));
+  const bool threshold = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapBlockLimit)) == 1;
+  const bool trim = mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeBytes)) == 1;
+  return threshold && trim;
+#else
+  return false;
 #endif
 }
 

@@ -19,10 +19,13 @@
 
 namespace {
 
-#if defined(__GLIBC__) && !defined(MARLIN_OWN_ALLOCATOR)
-
 TEST(AllocationPolicy, BlocksBelowTheLimitComeFromTheHeapAndStayForReuseOnceFreed) {
-  marlin::ReuseFreedBlocks();
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "the policy is glibc's allocator settings";
+#elif defined(MARLIN_OWN_ALLOCATOR)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's here";
+#else
+  ASSERT_TRUE(marlin::ReuseFreedBlocks());
   const std::size_t mapped_before = mallinfo2().hblkhd;
 
   void* below = std::malloc(marlin::kHeapBlockLimit / 2);
@@ -37,15 +40,17 @@ TEST(AllocationPolicy, BlocksBelowTheLimitComeFromTheHeapAndStayForReuseOnceFree
   std::free(above);
   EXPECT_EQ(mallinfo2().hblkhd, mapped_before);
 
+  const std::size_t heap = mallinfo2().arena;
   std::free(below);
-  // The freed block stays with the process for the next allocation instead of being trimmed.
-  EXPECT_GE(mallinfo2().fordblks, marlin::kHeapBlockLimit / 2);
+  // The freed block stays with the process and serves the next allocation of its size: the
+  // heap neither shrinks nor grows.
+  EXPECT_EQ(mallinfo2().arena, heap) << "the freed block was given back";
   void* again = std::malloc(marlin::kHeapBlockLimit / 2);
   ASSERT_NE(again, nullptr);
+  EXPECT_EQ(mallinfo2().arena, heap) << "the freed block was not reused";
   EXPECT_EQ(mallinfo2().hblkhd, mapped_before);
   std::free(again);
-}
-
 #endif
+}
 
 }  // namespace

@@ -4,16 +4,26 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MARLIN_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARLIN_OWN_ALLOCATOR 1
+#endif
 #endif
 
 namespace {
@@ -73,13 +83,14 @@ class Mapping {
   std::size_t bytes_;
 };
 
-TEST(HugePages, AdvisesExactlyTheWholeHugePagesInsideALargeBlockAndKeepsItsContents) {
+TEST(HugePages, AdvisesExactlyTheBlocksPagesAndKeepsItsContents) {
   if (!KernelOffersHugePages()) {
     GTEST_SKIP() << "this kernel offers no transparent huge pages";
   }
   const Mapping mapping(24u << 20);
   ASSERT_NE(mapping.data(), nullptr);
-  // A block that starts and ends between huge-page boundaries, as a heap block does.
+  // A block that starts and ends inside pages and between huge-page boundaries, as a heap
+  // block does.
   const auto base = reinterpret_cast<std::uintptr_t>(mapping.data());
   unsigned char* const block =
       reinterpret_cast<unsigned char*>(((base + kHugePage - 1) & ~(kHugePage - 1)) + 4096 + 16);
@@ -88,9 +99,10 @@ TEST(HugePages, AdvisesExactlyTheWholeHugePagesInsideALargeBlockAndKeepsItsConte
 
   marlin::AdviseHugePages(block, bytes);
 
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  const std::uintptr_t first = begin & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes + page - 1) & ~(page - 1);
   std::uintptr_t covered = 0;
   for (const auto& [from, to] : AdvisedRanges()) {
     if (to <= base || from >= base + (24u << 20)) {
@@ -104,6 +116,30 @@ TEST(HugePages, AdvisesExactlyTheWholeHugePagesInsideALargeBlockAndKeepsItsConte
   for (std::size_t i = 0; i < bytes; ++i) {
     ASSERT_EQ(block[i], 0x5a) << "byte " << i;
   }
+}
+
+// A large block from the C library has a mapping of its own; advised, it stays one mapping, so
+// growing it moves the mapping (advice included) rather than copying the data into a new one.
+TEST(HugePages, AnAdvisedBlockOfItsOwnGrowsWithItsAdvice) {
+  if (!KernelOffersHugePages()) {
+    GTEST_SKIP() << "this kernel offers no transparent huge pages";
+  }
+#if defined(MARLIN_OWN_ALLOCATOR) || !defined(__GLIBC__)
+  GTEST_SKIP() << "the C library's own large blocks are glibc's";
+#else
+  void* block = std::malloc(64u << 20);
+  ASSERT_NE(block, nullptr);
+  marlin::AdviseHugePages(block, 64u << 20);
+  void* grown = std::realloc(block, 128u << 20);
+  ASSERT_NE(grown, nullptr);
+  const auto begin = reinterpret_cast<std::uintptr_t>(grown);
+  bool advised = false;
+  for (const auto& [from, to] : AdvisedRanges()) {
+    advised = advised || (from <= begin && to >= begin + (128u << 20));
+  }
+  std::free(grown);
+  EXPECT_TRUE(advised) << "the grown block lost its advice: it was copied into a new mapping";
+#endif
 }
 
 TEST(HugePages, LeavesSmallBlocksAndNothingAlone) {
@@ -125,10 +161,13 @@ TEST(HugePages, LeavesSmallBlocksAndNothingAlone) {
 
 TEST(HugePages, ReserveLargeReservesAtLeastTheCapacityAndKeepsTheElements) {
   for (const std::size_t capacity : {std::size_t{0}, std::size_t{3}, std::size_t{3} << 20}) {
-    std::vector<std::uint32_t> v = {7, 8, 9};
-    marlin::ReserveLarge(v, capacity);
-    EXPECT_GE(v.capacity(), capacity);
-    EXPECT_EQ(v, (std::vector<std::uint32_t>{7, 8, 9}));
+    for (const std::vector<std::uint32_t>& held :
+         {std::vector<std::uint32_t>{}, std::vector<std::uint32_t>{7, 8, 9}}) {
+      std::vector<std::uint32_t> v = held;
+      marlin::ReserveLarge(v, capacity);
+      EXPECT_GE(v.capacity(), capacity);
+      EXPECT_EQ(v, held);
+    }
   }
 }
 

@@ -13,9 +13,8 @@ inline constexpr std::size_t kKeptFreeBytes = std::size_t{64} << 20;
 // sections) serve the blocks it allocates next, instead of giving them back to the system and
 // faulting fresh zeroed pages in for the next: blocks below kHeapBlockLimit come from the heap,
 // and the heap keeps up to kKeptFreeBytes free at its top. Larger blocks still get mappings of
-// their own, given back as soon as they are freed, so peak memory stays what the export needs.
-// Call it once at start, before anything is allocated; a C library without these settings
-// (anything but glibc) is left as it is.
-void ReuseFreedBlocks() noexcept;
+// their own, given back as soon as they are freed. Call it once at start. True when the C
+// library took the settings; false where it has none (anything but glibc) or refused them.
+bool ReuseFreedBlocks() noexcept;
 
 }  // namespace marlin
