@@ -64,6 +64,28 @@ TEST_F(FileReplacementTest, ANewTargetIsWrittenAndAnExistingOneReplaced) {
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
 }
 
+// A file many times the size of the steps in which written data is handed to the disk, written
+// in pieces that straddle the steps, arrives whole and in order.
+TEST_F(FileReplacementTest, ALargeFileArrivesWholeAcrossTheWriteOutSteps) {
+  std::string data((40u << 20) + 12345, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<char>((i * 2654435761u) >> 24);
+  }
+  ASSERT_TRUE(marlin::testing::Succeeded(zrlib::ReplaceFile(
+      target_.string(), zrlib::ExistingFile::kReplace, [&](zrlib::vtk::ByteSink& sink) {
+        constexpr std::size_t kPiece = (3u << 20) + 777;
+        for (std::size_t at = 0; at < data.size(); at += kPiece) {
+          const std::size_t n = std::min(kPiece, data.size() - at);
+          if (!sink.Write(std::span<const char>(data.data() + at, n))) {
+            return false;
+          }
+        }
+        return true;
+      })));
+  EXPECT_TRUE(Contents(target_) == data);
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"out.vtk"});
+}
+
 TEST_F(FileReplacementTest, AFileThatAppearsWhileWritingANewTargetIsNeverReplaced) {
   const auto failure = zrlib::ReplaceFile(target_.string(), zrlib::ExistingFile::kReplace,
                                           [&](zrlib::vtk::ByteSink& sink) {
