@@ -70,7 +70,8 @@ def wall_and_rss(argv, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.PI
 
 
 # glibc's allocator advising huge pages for its mappings and heap (glibc 2.35 and later).
-HUGE_PAGES_ENV = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
+HUGE_PAGES_ENV = dict(os.environ, GLIBC_TUNABLES=":".join(
+    t for t in (os.environ.get("GLIBC_TUNABLES"), "glibc.malloc.hugetlb=1") if t))
 
 
 def probe(args, *probe_args, optional=False, cpu=False, env=None):

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- options dialog
 
-// Answers the choice it was given and records what it was asked.
+// Installs a desktop service of the test's own for its lifetime.
 class InstalledDesktop {
  public:
   explicit InstalledDesktop(marlin::desktop::Service* service) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-// A user who answers the save dialog with a scripted path (or cancels) and remembers what the
-// dialog asked.
 TEST(FileDialogTest, AsksWithTheDialogsSettings) {
   marlin::test::ScriptedDesktop user;
   user.AnswerSaveWith("/data/model.vtk");
