@@ -9,20 +9,14 @@
 #include <malloc.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MARLIN_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MARLIN_OWN_ALLOCATOR 1
-#endif
-#endif
+#include "sanitizer_allocator.h"
 
 namespace {
 
 TEST(AllocationPolicy, BlocksBelowTheLimitComeFromTheHeapAndStayForReuseOnceFreed) {
 #if !defined(__GLIBC__)
   GTEST_SKIP() << "the policy is glibc's allocator settings";
-#elif defined(MARLIN_OWN_ALLOCATOR)
+#elif defined(MARLIN_SANITIZER_ALLOCATOR)
   GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's here";
 #else
   ASSERT_TRUE(marlin::ReuseFreedBlocks());

@@ -18,13 +18,7 @@
 #include <utility>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MARLIN_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MARLIN_OWN_ALLOCATOR 1
-#endif
-#endif
+#include "sanitizer_allocator.h"
 
 namespace {
 
@@ -124,7 +118,7 @@ TEST(HugePages, AnAdvisedBlockOfItsOwnGrowsWithItsAdvice) {
   if (!KernelOffersHugePages()) {
     GTEST_SKIP() << "this kernel offers no transparent huge pages";
   }
-#if defined(MARLIN_OWN_ALLOCATOR) || !defined(__GLIBC__)
+#if defined(MARLIN_SANITIZER_ALLOCATOR) || !defined(__GLIBC__)
   GTEST_SKIP() << "the C library's own large blocks are glibc's";
 #else
   void* block = std::malloc(64u << 20);
