@@ -77,10 +77,17 @@ class Mapping {
   std::size_t bytes_;
 };
 
-TEST(HugePages, AdvisesExactlyTheBlocksPagesAndKeepsItsContents) {
-  if (!KernelOffersHugePages()) {
-    GTEST_SKIP() << "this kernel offers no transparent huge pages";
+// The advice as the kernel records it, where the kernel offers huge pages at all.
+class AdvisedHugePages : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!KernelOffersHugePages()) {
+      GTEST_SKIP() << "this kernel offers no transparent huge pages";
+    }
   }
+};
+
+TEST_F(AdvisedHugePages, CoverExactlyTheBlocksPagesAndKeepItsContents) {
   const Mapping mapping(24u << 20);
   ASSERT_NE(mapping.data(), nullptr);
   // A block that starts and ends inside pages and between huge-page boundaries, as a heap
@@ -114,10 +121,7 @@ TEST(HugePages, AdvisesExactlyTheBlocksPagesAndKeepsItsContents) {
 
 // A large block from the C library has a mapping of its own; advised, it stays one mapping, so
 // growing it moves the mapping (advice included) rather than copying the data into a new one.
-TEST(HugePages, AnAdvisedBlockOfItsOwnGrowsWithItsAdvice) {
-  if (!KernelOffersHugePages()) {
-    GTEST_SKIP() << "this kernel offers no transparent huge pages";
-  }
+TEST_F(AdvisedHugePages, StayWithABlockOfItsOwnThatGrows) {
 #if defined(MARLIN_SANITIZER_ALLOCATOR) || !defined(__GLIBC__)
   GTEST_SKIP() << "the C library's own large blocks are glibc's";
 #else
@@ -136,10 +140,7 @@ TEST(HugePages, AnAdvisedBlockOfItsOwnGrowsWithItsAdvice) {
 #endif
 }
 
-TEST(HugePages, LeavesSmallBlocksAndNothingAlone) {
-  if (!KernelOffersHugePages()) {
-    GTEST_SKIP() << "this kernel offers no transparent huge pages";
-  }
+TEST_F(AdvisedHugePages, LeaveSmallBlocksAndNothingAlone) {
   const Mapping mapping(8u << 20);
   ASSERT_NE(mapping.data(), nullptr);
   const auto base = reinterpret_cast<std::uintptr_t>(mapping.data());

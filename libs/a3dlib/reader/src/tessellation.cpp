@@ -9,20 +9,23 @@
 namespace prc {
 namespace {
 
-std::vector<double> read_doubles(SectionReader& r, std::string_view what) {
-  const std::uint32_t count = r.read_count(2, what);
-  std::vector<double> values;
+// `count` elements in a block that a large tessellation fills with few page faults.
+template <class T>
+std::vector<T> array_of(std::uint32_t count) {
+  std::vector<T> values;
   marlin::ReserveLarge(values, count);
   values.resize(count);
+  return values;
+}
+
+std::vector<double> read_doubles(SectionReader& r, std::string_view what) {
+  std::vector<double> values = array_of<double>(r.read_count(2, what));
   r.in().read_doubles(values);
   return values;
 }
 
 std::vector<std::uint32_t> read_unsigneds(SectionReader& r, std::string_view what) {
-  const std::uint32_t count = r.read_count(1, what);
-  std::vector<std::uint32_t> values;
-  marlin::ReserveLarge(values, count);
-  values.resize(count);
+  std::vector<std::uint32_t> values = array_of<std::uint32_t>(r.read_count(1, what));
   r.in().read_unsigneds(values);
   return values;
 }
