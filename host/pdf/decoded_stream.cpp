@@ -14,6 +14,9 @@
 namespace marlin::host {
 namespace {
 
+// How much of the spill file one read fetches ahead.
+constexpr std::size_t kReadAheadBytes = std::size_t{1} << 20;
+
 [[noreturn]] void ThrowSystem(const std::string& what, int error) {
   throw HostError(cosErrReadError, what + ": " + std::strerror(error));
 }
@@ -61,6 +64,7 @@ void SpillBuffer::Append(const unsigned char* data, std::size_t size) {
   if (fd_ < 0) {
     OpenSpillFile();
   }
+  window_size_ = 0;  // the file changes under the window
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0) {
@@ -95,20 +99,40 @@ std::size_t SpillBuffer::Read(char* out, std::size_t size) {
     read_position_ += count;
     done += count;
   }
-  while (done < size && fd_ >= 0 && read_position_ < size_) {
-    const auto file_offset = static_cast<off_t>(read_position_ - memory_.size());
-    const ssize_t got = ::pread(fd_, out + done, size - done, file_offset);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
+  if (done < size && fd_ >= 0 && read_position_ < size_) {
+    const std::size_t got = ReadSpilled(out + done, size - done, read_position_ - memory_.size());
+    read_position_ += got;
+    done += got;
+  }
+  return done;
+}
+
+std::size_t SpillBuffer::ReadSpilled(char* out, std::size_t size, std::uint64_t file_offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::uint64_t at = file_offset + done;
+    if (at < window_start_ || at >= window_start_ + window_size_) {
+      if (window_.empty()) {
+        window_.resize(kReadAheadBytes);
       }
-      ThrowSystem("Unable to read the decoded stream back", errno);
+      window_size_ = 0;
+      window_start_ = at;
+      const ssize_t got = ::pread(fd_, window_.data(), window_.size(), static_cast<off_t>(at));
+      if (got < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        ThrowSystem("Unable to read the decoded stream back", errno);
+      }
+      if (got == 0) {
+        break;
+      }
+      window_size_ = static_cast<std::size_t>(got);
     }
-    if (got == 0) {
-      break;
-    }
-    read_position_ += static_cast<std::uint64_t>(got);
-    done += static_cast<std::size_t>(got);
+    const std::size_t from = static_cast<std::size_t>(at - window_start_);
+    const std::size_t count = std::min(size - done, window_size_ - from);
+    std::memcpy(out + done, window_.data() + from, count);
+    done += count;
   }
   return done;
 }

@@ -5,10 +5,11 @@
 // (raw data is read from the file in chunks and every filter, decryption included, is itself a
 // streaming pipeline), so the decoding needs no memory in proportion to the stream. The host
 // therefore decodes the stream when it is opened, into a spill buffer that keeps the first
-// few megabytes in memory and moves everything beyond into an unlinked file in the host's
-// private temporary directory; ASStmRead then reads from there. A stream is thus never held
-// whole in memory, and a stream that cannot be decoded fails when it is opened, before the
-// plug-in has read a byte of it.
+// part in memory (256 MiB by default: the 3D library's load that follows holds several times
+// the stream anyway, and the stream is gone by then) and moves everything beyond into an
+// unlinked file in the host's private temporary directory; ASStmRead then reads from there,
+// the file through a read-ahead window. A stream that cannot be decoded fails when it is
+// opened, before the plug-in has read a byte of it.
 #pragma once
 
 #include <cstddef>
@@ -52,8 +53,16 @@ class SpillBuffer : public StreamData {
   std::size_t memory_limit_;
   std::uint64_t size_limit_;
   bool over_limit_ = false;
+  // Copies spilled data from `file_offset` onward through the read-ahead window.
+  std::size_t ReadSpilled(char* out, std::size_t size, std::uint64_t file_offset);
+
   std::vector<unsigned char> memory_;
   int fd_ = -1;
+  // The spill file's bytes [window_start_, window_start_ + window_size_), read ahead in one
+  // call for the plug-in's small reads.
+  std::vector<char> window_;
+  std::uint64_t window_start_ = 0;
+  std::size_t window_size_ = 0;
   std::uint64_t size_ = 0;
   std::uint64_t read_position_ = 0;
 };

@@ -36,6 +36,30 @@ TEST(SpillBuffer, KeepsOrderAcrossMemoryAndFile) {
     EXPECT_EQ(static_cast<unsigned char>(out[i]), i);
 }
 
+// The spill file is read ahead in large blocks: reads of any size, smaller or larger than
+// a block and not lined up with one, give back every byte in order.
+TEST(SpillBuffer, ReadsOfAnySizeCrossTheReadAheadBlocks) {
+  constexpr std::size_t kLimit = 1000;
+  std::vector<unsigned char> data((std::size_t{5} << 19) + 333);  // 2.5 MiB and a bit
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<unsigned char>(i * 131 + (i >> 16));
+  for (const std::size_t piece :
+       {std::size_t{1024}, std::size_t{999}, (std::size_t{1} << 20) + 7, data.size() + 1}) {
+    SCOPED_TRACE(::testing::Message() << "pieces of " << piece);
+    const fs::path dir = testing::FreshDir("spill-read-ahead");
+    SpillBuffer buffer(dir.string(), kLimit);
+    for (std::size_t at = 0; at < data.size(); at += 4096)
+      buffer.Append(data.data() + at, std::min<std::size_t>(4096, data.size() - at));
+    ASSERT_TRUE(buffer.spilled());
+    std::vector<unsigned char> out;
+    std::vector<char> chunk(piece);
+    for (std::size_t got = 0; (got = buffer.Read(chunk.data(), chunk.size())) > 0;)
+      out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    EXPECT_TRUE(out == data);
+    EXPECT_EQ(buffer.Read(chunk.data(), chunk.size()), 0u);
+  }
+}
+
 // The expected size only sets memory aside: whatever the hint, the data comes back whole and in
 // order, and only data beyond the memory limit goes to the file.
 TEST(SpillBuffer, AnExpectedSizeIsOnlyAHint) {
