@@ -46,15 +46,10 @@ bool AllVerticesExist(std::span<const ON_MeshFace> faces, std::uint32_t vertex_c
            static_cast<std::uint32_t>(b >= vertex_count) |
            static_cast<std::uint32_t>(c >= vertex_count) |
            static_cast<std::uint32_t>(d >= vertex_count);
-    quad_count += static_cast<std::int64_t>(c != d);
+    quad_count += static_cast<std::int64_t>(c != d);  // CornerCount(face) == 4, branch-free
   }
   quads = quad_count;
   return bad == 0;
-}
-
-// The vertex numbers a face uses: three for a triangle, four for a quad.
-int CornerCount(const ON_MeshFace& face) {
-  return face.IsTriangle() ? 3 : 4;
 }
 
 std::string MissingVertexMessage(std::size_t mesh, std::size_t face, int vertex,

@@ -55,10 +55,6 @@ char* PutNumber(char* out, std::int32_t v) {
 // Every block of output is at most this long: the sink sees few, large writes.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-int CornerCount(const ON_MeshFace& face) {
-  return face.IsTriangle() ? 3 : 4;
-}
-
 // One list of the file (points, polygons or mesh numbers) with an item per vertex or per
 // face of every mesh, in collection order; each item takes at most item_bytes.
 struct ItemList {
@@ -195,12 +191,12 @@ void AddPolygons(const PolyDataPlan& plan, Encoding encoding, BlockPlan& blocks)
       return [faces = meshes[m].faces.data(), offset = static_cast<std::int32_t>(first_point[m])](
                  char* p, std::size_t i) {
         const ON_MeshFace& face = faces[i];
-        const bool quad = face.IsQuad();
-        p = PutWord(p, static_cast<std::int32_t>(quad ? 4 : 3));
+        const int corners = CornerCount(face);
+        p = PutWord(p, static_cast<std::int32_t>(corners));
         p = PutWord(p, offset + face.vi[0]);
         p = PutWord(p, offset + face.vi[1]);
         p = PutWord(p, offset + face.vi[2]);
-        return quad ? PutWord(p, offset + face.vi[3]) : p;
+        return corners == 4 ? PutWord(p, offset + face.vi[3]) : p;
       };
     });
     return;

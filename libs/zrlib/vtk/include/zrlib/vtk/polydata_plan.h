@@ -8,6 +8,12 @@
 
 namespace zrlib::vtk {
 
+// The vertex numbers of a face's polygon: three for a triangle (vi[2] == vi[3]), four for a
+// quad.
+inline int CornerCount(const ON_MeshFace& face) {
+  return face.IsTriangle() ? 3 : 4;
+}
+
 // A mesh collection that has been checked for writing: every face names existing vertices,
 // every coordinate is a finite number, and every count fits the 32-bit fields of the legacy
 // format. Only a plan can be written, so nothing is written before the whole collection has
