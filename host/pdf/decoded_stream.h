@@ -48,14 +48,13 @@ class SpillBuffer : public StreamData {
 
  private:
   void OpenSpillFile();
+  // Copies spilled data from `file_offset` onward through the read-ahead window.
+  std::size_t ReadSpilled(char* out, std::size_t size, std::uint64_t file_offset);
 
   std::string spill_directory_;
   std::size_t memory_limit_;
   std::uint64_t size_limit_;
   bool over_limit_ = false;
-  // Copies spilled data from `file_offset` onward through the read-ahead window.
-  std::size_t ReadSpilled(char* out, std::size_t size, std::uint64_t file_offset);
-
   std::vector<unsigned char> memory_;
   int fd_ = -1;
   // The spill file's bytes [window_start_, window_start_ + window_size_), read ahead in one
