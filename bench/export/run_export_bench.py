@@ -393,7 +393,9 @@ def summary(rows):
         if r["marlin_peak_rss"] and r["input"] in binary_size:
             memory = r["marlin_peak_rss"] / binary_size[r["input"]]
             r["peak_rss_vs_binary_file"] = memory
-            if (r["triangles"] or 0) >= RSS_AIM_FROM_TRIANGLES:
+            if r["triangles"] is None:
+                verdict = "size unknown"
+            elif r["triangles"] >= RSS_AIM_FROM_TRIANGLES:
                 verdict = "met" if memory <= RSS_AIM else "NOT met"
             else:
                 verdict = "no aim at this size"

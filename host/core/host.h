@@ -26,7 +26,7 @@ struct HostSettings {
   bool trace = false;
   // Where decoded streams beyond stream_memory_limit bytes are kept while they are read.
   std::string spill_directory = "/tmp";
-  std::size_t stream_memory_limit = std::size_t{256} << 20;
+  std::size_t stream_memory_limit = kDefaultStreamMemoryBytes;
   // A stream whose decoded data would pass this many bytes is refused while it is decoded.
   std::uint64_t stream_size_limit = kMaxDecodedStreamBytes;
 };

@@ -5,11 +5,10 @@
 // (raw data is read from the file in chunks and every filter, decryption included, is itself a
 // streaming pipeline), so the decoding needs no memory in proportion to the stream. The host
 // therefore decodes the stream when it is opened, into a spill buffer that keeps the first
-// part in memory (256 MiB by default: the 3D library's load that follows holds several times
-// the stream anyway, and the stream is gone by then) and moves everything beyond into an
-// unlinked file in the host's private temporary directory; ASStmRead then reads from there,
-// the file through a read-ahead window. A stream that cannot be decoded fails when it is
-// opened, before the plug-in has read a byte of it.
+// part in memory (kDefaultStreamMemoryBytes unless the host is told otherwise) and moves
+// everything beyond into an unlinked file in the host's private temporary directory;
+// ASStmRead then reads from there, the file through a read-ahead window. A stream that cannot
+// be decoded fails when it is opened, before the plug-in has read a byte of it.
 #pragma once
 
 #include <cstddef>

@@ -22,6 +22,10 @@ namespace marlin::host {
 // inflate far beyond any real model is refused while it is decoded, not after.
 inline constexpr std::uint64_t kMaxDecodedStreamBytes = std::uint64_t{1} << 30;
 
+// How much of a decoded stream is kept in memory, the rest going to a spill file. The stream is
+// closed before the 3D library loads the copy of it, which holds several times as much.
+inline constexpr std::size_t kDefaultStreamMemoryBytes = std::size_t{256} << 20;
+
 // The data of one open stream, read in pieces from the start.
 class StreamData {
  public:
@@ -36,7 +40,7 @@ class StreamData {
 struct StreamLimits {
   // Where data beyond memory_limit bytes is kept while it is read (sources that decode).
   std::string spill_directory;
-  std::size_t memory_limit = std::size_t{8} << 20;
+  std::size_t memory_limit = kDefaultStreamMemoryBytes;
   // A stream whose decoded data would pass this many bytes is refused.
   std::uint64_t size_limit = kMaxDecodedStreamBytes;
 };

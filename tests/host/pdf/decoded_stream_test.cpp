@@ -37,9 +37,10 @@ TEST(SpillBuffer, KeepsOrderAcrossMemoryAndFile) {
 }
 
 // The spill file is read ahead in large blocks: reads of any size, smaller or larger than
-// a block and not lined up with one, give back every byte in order.
+// a block and not lined up with one, give back every byte in order, from the part in memory
+// on into the file.
 TEST(SpillBuffer, ReadsOfAnySizeCrossTheReadAheadBlocks) {
-  constexpr std::size_t kLimit = 1000;
+  constexpr std::size_t kLimit = 5000;  // one piece of 4096 in memory, the rest in the file
   std::vector<unsigned char> data((std::size_t{5} << 19) + 333);  // 2.5 MiB and a bit
   for (std::size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<unsigned char>(i * 131 + (i >> 16));
