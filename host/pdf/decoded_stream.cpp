@@ -64,7 +64,6 @@ void SpillBuffer::Append(const unsigned char* data, std::size_t size) {
   if (fd_ < 0) {
     OpenSpillFile();
   }
-  window_size_ = 0;  // the file changes under the window
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0) {

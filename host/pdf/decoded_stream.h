@@ -57,7 +57,8 @@ class SpillBuffer : public StreamData {
   std::vector<unsigned char> memory_;
   int fd_ = -1;
   // The spill file's bytes [window_start_, window_start_ + window_size_), read ahead in one
-  // call for the plug-in's small reads.
+  // call for the plug-in's small reads. Appends only add bytes past the file's end, so the
+  // window never goes stale.
   std::vector<char> window_;
   std::uint64_t window_start_ = 0;
   std::size_t window_size_ = 0;
