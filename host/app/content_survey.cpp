@@ -86,10 +86,34 @@ const char* TessellationName(std::uint32_t type) {
   }
 }
 
+std::string U3dPassedOverNote(const DocumentContents& c) {
+  return Plural(c.u3d_streams, "U3D stream was", "U3D streams were") +
+         " passed over; the exporter reads PRC only";
+}
+
+// A stream whose /Subtype is damaged or missing is passed over like a U3D one.
+std::string OtherStreamsNote(const DocumentContents& c) {
+  constexpr std::size_t kShownNameBytes = 40;
+  std::string format =
+      c.first_other_format.empty() ? "no /Subtype" : "/Subtype " + c.first_other_format;
+  if (c.first_other_format.size() > kShownNameBytes) {
+    format = "/Subtype " + c.first_other_format.substr(0, kShownNameBytes) + "...";
+  }
+  return Plural(c.other_streams, "3D stream that is neither PRC nor U3D was",
+                "3D streams that are neither PRC nor U3D were") +
+         " passed over (the first has " + format + ")";
+}
+
+std::string RichMediaNote(const DocumentContents& c) {
+  return Plural(c.richmedia, "RichMedia annotation was", "RichMedia annotations were") +
+         " passed over";
+}
+
 }  // namespace
 
 Expected<DocumentContents> SurveyDocument(const std::string& path,
-                                          const std::optional<std::string>& password) {
+                                          const std::optional<std::string>& password,
+                                          SurveyDepth depth) {
   DocumentContents contents;
   try {
     QPDF pdf;
@@ -131,11 +155,14 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
         if (name == "/PRC") {
           ++contents.prc_streams;
           // The same stream shown by several annotations is read once.
-          if (!stream.isIndirect() || surveyed.insert(stream.getObjGen()).second) {
+          if (depth == SurveyDepth::kModels &&
+              (!stream.isIndirect() || surveyed.insert(stream.getObjGen()).second)) {
             SurveyPrc(stream, contents);
           }
         } else if (Lowercase(name) == "/u3d") {
           ++contents.u3d_streams;
+        } else if (contents.other_streams++ == 0) {
+          contents.first_other_format = name;
         }
       }
     }
@@ -158,16 +185,16 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& c) {
     return notes;
   }
   if (c.u3d_streams > 0) {
-    notes.push_back(c.prc_streams == 0
-                        ? "its 3D annotations hold only U3D streams (" +
-                              std::to_string(c.u3d_streams) +
-                              "), which the exporter does not read; it exports PRC"
-                        : Plural(c.u3d_streams, "U3D stream was", "U3D streams were") +
-                              " passed over; the exporter reads PRC only");
+    notes.push_back(c.prc_streams == 0 ? "its 3D annotations hold only U3D streams (" +
+                                             std::to_string(c.u3d_streams) +
+                                             "), which the exporter does not read; it exports PRC"
+                                       : U3dPassedOverNote(c));
+  }
+  if (c.other_streams > 0) {
+    notes.push_back(OtherStreamsNote(c));
   }
   if (c.richmedia > 0) {
-    notes.push_back(Plural(c.richmedia, "RichMedia annotation was", "RichMedia annotations were") +
-                    " passed over");
+    notes.push_back(RichMediaNote(c));
   }
   const auto tess3d = c.tessellations.find(prc::type::kTess3D);
   const bool has_3d = tess3d != c.tessellations.end() && tess3d->second > 0;
@@ -183,11 +210,31 @@ std::vector<std::string> EmptyExportNotes(const DocumentContents& c) {
                     Plural(c.by_reference, "annotation", "annotations") +
                     "), which the exporter does not follow");
   }
-  if (c.prc_streams == 0 && c.u3d_streams == 0 && c.by_reference == 0) {
+  if (c.prc_streams == 0 && c.u3d_streams == 0 && c.other_streams == 0 && c.by_reference == 0) {
     notes.push_back("its 3D annotations hold no PRC stream");
   }
   if (notes.empty()) {
     notes.push_back("its 3D tessellations hold no triangles");
+  }
+  return notes;
+}
+
+std::vector<std::string> PassedOverNotes(const DocumentContents& c) {
+  std::vector<std::string> notes;
+  if (c.u3d_streams > 0) {
+    notes.push_back(U3dPassedOverNote(c));
+  }
+  if (c.other_streams > 0) {
+    notes.push_back(OtherStreamsNote(c));
+  }
+  if (c.by_reference > 0) {
+    notes.push_back(
+        Plural(c.by_reference, "3D annotation was", "3D annotations were") +
+        " passed over: they name their 3D stream through a reference dictionary, which the "
+        "exporter does not follow");
+  }
+  if (c.richmedia > 0) {
+    notes.push_back(RichMediaNote(c));
   }
   return notes;
 }

@@ -20,6 +20,8 @@ struct DocumentContents {
   std::size_t by_reference = 0;    // 3D annotations whose /3DD is a reference dictionary
   std::size_t prc_streams = 0;     // 3D streams of subtype PRC
   std::size_t u3d_streams = 0;     // 3D streams of subtype U3D (in any case)
+  std::size_t other_streams = 0;   // 3D streams of any other subtype, or of none
+  std::string first_other_format;  // the first of them's /Subtype, empty when not a name
   std::size_t unreadable_prc = 0;  // PRC streams the 3D library cannot read
   std::size_t items = 0;           // representation items of the readable PRC streams
   std::size_t items_without_tessellation = 0;          // of them, exact geometry only
@@ -28,13 +30,23 @@ struct DocumentContents {
   std::string first_undecoded;           // where the first of them is, and why
 };
 
-// Opens the document and reads every 3D stream's PRC data with the 3D library's reader.
-// Fails with the reason when the document cannot be read.
+// How far the survey looks: at the annotations and their 3D streams only, or also into every
+// PRC stream with the 3D library's reader (which decodes each stream, so costs about a load).
+enum class SurveyDepth { kAnnotations, kModels };
+
+// Opens the document and counts its 3D content, to the given depth. Fails with the reason when
+// the document cannot be read.
 Expected<DocumentContents> SurveyDocument(const std::string& path,
-                                          const std::optional<std::string>& password);
+                                          const std::optional<std::string>& password,
+                                          SurveyDepth depth = SurveyDepth::kModels);
 
 // Why an export wrote no triangles: one sentence per reason found.
 std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);
+
+// After an export that wrote triangles: the 3D content it passed over (U3D streams, streams of
+// another or no format, reference dictionaries, RichMedia annotations), one sentence each; empty
+// when every 3D annotation held a PRC stream. Needs only the annotations' survey.
+std::vector<std::string> PassedOverNotes(const DocumentContents& contents);
 
 // After "Unsupported tesselation type": the tessellations the exporter does not convert, for
 // instance "the model holds 3 wire tessellations (PRC type 175), which the exporter does not

@@ -193,14 +193,18 @@ int Finish(const Host& host, int errors_before, bool ran) {
   return failed ? kExitFailed : kExitOk;
 }
 
-// Notes on stderr that say why an export wrote no triangles; the survey reads the document
-// again, so it runs only when there is something to explain.
-void PrintEmptyExportNotes(const std::string& input, const std::optional<std::string>& password) {
-  const Expected<DocumentContents> contents = SurveyDocument(input, password);
+// Notes on stderr on what the export left out: after an export without triangles, why (the
+// survey then reads the models too); after one with triangles, the 3D content passed over,
+// which only needs the annotations.
+void PrintExportNotes(const std::string& input, const std::optional<std::string>& password,
+                      bool wrote_triangles) {
+  const Expected<DocumentContents> contents = SurveyDocument(
+      input, password, wrote_triangles ? SurveyDepth::kAnnotations : SurveyDepth::kModels);
   if (!contents) {
     return;
   }
-  for (const std::string& note : EmptyExportNotes(*contents)) {
+  for (const std::string& note :
+       wrote_triangles ? PassedOverNotes(*contents) : EmptyExportNotes(*contents)) {
     std::fprintf(stderr, "marlin: note: %s: %s\n", PrintableText(input).c_str(),
                  PrintableText(note).c_str());
   }
@@ -291,9 +295,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
                 static_cast<unsigned long long>(summary->triangles),
                 PrintableText(*record.chosen_path).c_str());
     std::fflush(stdout);
-    if (summary->triangles == 0) {
-      PrintEmptyExportNotes(input, options.password);
-    }
+    PrintExportNotes(input, options.password, summary->triangles > 0);
   } else {
     std::printf("exported to %s (%s)\n", PrintableText(*record.chosen_path).c_str(),
                 PrintableText(summary.error().reason).c_str());

@@ -1,5 +1,6 @@
 // The installed `marlin` on several documents at once (--output-dir), and the notes it gives
-// when an export writes no triangles or stops at a tessellation it does not convert.
+// when an export writes no triangles, passes 3D content over or stops at a tessellation it does
+// not convert.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +132,22 @@ TEST_F(ExportNotes, AnEmptyExportSaysWhy) {
       Export(FixturePdf("m01_movie15_single.pdf"), dir_ / "out.vtk", {"--force"});
   EXPECT_EQ(full.status, 0) << full.err;
   EXPECT_EQ(CountLines(full.err, "note:"), 0) << full.err;
+}
+
+TEST_F(ExportNotes, AnExportWithTrianglesNamesThe3DStreamsItPassedOver) {
+  // A /Subtype damaged into another name, or into the empty name, is passed over like U3D.
+  const std::string prc = Prc(prcwriter::AssemblySample());
+  const fs::path pdf = dir_ / "mixed.pdf";
+  WriteWholeFile(pdf, MakePdf({{Stream3D{prc}, Stream3D{"U3D data", "U3D"}},
+                               {Stream3D{prc, "PRD"}, Stream3D{prc, ""}, Stream3D{prc}}}));
+  const MarlinRun run = Export(pdf, dir_ / "out.vtk");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountLines(run.out, "exported "), 1) << run.out;
+  EXPECT_EQ(run.out.find("exported 0 meshes"), std::string::npos) << run.out;
+  const std::string note = "marlin: note: " + pdf.string() + ": ";
+  EXPECT_EQ(run.err, note + "1 U3D stream was passed over; the exporter reads PRC only\n" + note +
+                         "2 3D streams that are neither PRC nor U3D were passed over (the first "
+                         "has /Subtype /PRD)\n");
 }
 
 TEST_F(ExportNotes, AnUnsupportedTessellationIsNamed) {

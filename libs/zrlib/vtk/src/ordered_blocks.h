@@ -10,7 +10,8 @@ namespace zrlib::vtk {
 // Writes `encode(block, out)` for every block in [0, block_count) into buffers of
 // `block_bytes` and hands each finished block to the sink, in block order. `encode` writes at
 // most block_bytes bytes at `out` and returns how many it wrote; it must depend on the block
-// number alone and be safe to run for different blocks at once.
+// number alone, be safe to run for different blocks at once, and not throw: a helper thread
+// has nowhere to hand an exception to (the writer's encoders only format into the buffer).
 //
 // With `threads` above 1, that many threads encode (the calling thread and threads - 1
 // helpers) while the calling thread also writes, so the output is the same bytes as with one
