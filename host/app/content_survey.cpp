@@ -1,6 +1,6 @@
 #include "content_survey.h"
 
-#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <variant>
 
 #include "prc/reader.h"
@@ -38,16 +39,47 @@ void CountItems(const std::vector<prc::RepresentationItem>& items, DocumentConte
   }
 }
 
-void SurveyPrc(QPDFObjectHandle stream, DocumentContents& contents) {
-  std::shared_ptr<Buffer> data;
+// Collects a stream's decoded data, refusing it beyond a limit.
+class BoundedCollector : public Pipeline {
+ public:
+  explicit BoundedCollector(std::size_t limit)
+      : Pipeline("marlin survey", nullptr), limit_(limit) {}
+  void write(unsigned char const* data, size_t len) override {
+    if (len > limit_ - bytes_.size()) {
+      over_limit_ = true;
+      throw std::length_error("the stream is larger than the survey reads");
+    }
+    bytes_.insert(bytes_.end(), data, data + len);
+  }
+  void finish() override {}
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  bool over_limit() const { return over_limit_; }
+
+ private:
+  std::size_t limit_;
+  std::vector<std::uint8_t> bytes_;
+  bool over_limit_ = false;
+};
+
+// A stream is read whole, up to the limit: by default no more than the export keeps of it in
+// memory, so the survey never costs more memory than the export it explains, and a stream that
+// decodes far beyond its stored size is cut short.
+void SurveyPrc(QPDFObjectHandle stream, std::size_t limit, DocumentContents& contents) {
+  BoundedCollector data(limit);
+  bool complete = false;
   try {
-    data = stream.getStreamData(qpdf_dl_all);
+    // Filters qpdf cannot undo leave the stored bytes, which are no PRC data.
+    bool decoded = false;
+    complete = stream.pipeStreamData(&data, &decoded, 0, qpdf_dl_all, true) && decoded &&
+               !data.over_limit();
   } catch (const std::exception&) {
+    complete = false;
+  }
+  if (!complete) {
     ++contents.unreadable_prc;
     return;
   }
-  const prc::Expected<prc::File> file =
-      prc::read_file(std::span<const std::uint8_t>(data->getBuffer(), data->getSize()));
+  const prc::Expected<prc::File> file = prc::read_file(data.bytes());
   if (!file) {
     ++contents.unreadable_prc;
     return;
@@ -91,17 +123,25 @@ std::string U3dPassedOverNote(const DocumentContents& c) {
          " passed over; the exporter reads PRC only";
 }
 
+// What a 3D stream's /Subtype says, for a stream that is neither PRC nor U3D.
+std::string FormatOf(QPDFObjectHandle subtype) {
+  constexpr std::size_t kShownNameBytes = 40;
+  if (subtype.isNull()) {
+    return "no /Subtype";
+  }
+  if (!subtype.isName()) {
+    return "a /Subtype that is not a name";
+  }
+  const std::string name = subtype.getName();
+  return "/Subtype " +
+         (name.size() > kShownNameBytes ? name.substr(0, kShownNameBytes) + "..." : name);
+}
+
 // A stream whose /Subtype is damaged or missing is passed over like a U3D one.
 std::string OtherStreamsNote(const DocumentContents& c) {
-  constexpr std::size_t kShownNameBytes = 40;
-  std::string format =
-      c.first_other_format.empty() ? "no /Subtype" : "/Subtype " + c.first_other_format;
-  if (c.first_other_format.size() > kShownNameBytes) {
-    format = "/Subtype " + c.first_other_format.substr(0, kShownNameBytes) + "...";
-  }
   return Plural(c.other_streams, "3D stream that is neither PRC nor U3D was",
                 "3D streams that are neither PRC nor U3D were") +
-         " passed over (the first has " + format + ")";
+         " passed over (the first has " + c.first_other_format + ")";
 }
 
 std::string RichMediaNote(const DocumentContents& c) {
@@ -113,7 +153,7 @@ std::string RichMediaNote(const DocumentContents& c) {
 
 Expected<DocumentContents> SurveyDocument(const std::string& path,
                                           const std::optional<std::string>& password,
-                                          SurveyDepth depth) {
+                                          SurveyDepth depth, std::size_t stream_limit) {
   DocumentContents contents;
   try {
     QPDF pdf;
@@ -157,12 +197,12 @@ Expected<DocumentContents> SurveyDocument(const std::string& path,
           // The same stream shown by several annotations is read once.
           if (depth == SurveyDepth::kModels &&
               (!stream.isIndirect() || surveyed.insert(stream.getObjGen()).second)) {
-            SurveyPrc(stream, contents);
+            SurveyPrc(stream, stream_limit, contents);
           }
         } else if (Lowercase(name) == "/u3d") {
           ++contents.u3d_streams;
         } else if (contents.other_streams++ == 0) {
-          contents.first_other_format = name;
+          contents.first_other_format = FormatOf(kind);
         }
       }
     }

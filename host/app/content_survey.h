@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document.h"
 #include "marlin/expected.h"
 
 namespace marlin::host {
@@ -21,8 +22,9 @@ struct DocumentContents {
   std::size_t prc_streams = 0;     // 3D streams of subtype PRC
   std::size_t u3d_streams = 0;     // 3D streams of subtype U3D (in any case)
   std::size_t other_streams = 0;   // 3D streams of any other subtype, or of none
-  std::string first_other_format;  // the first of them's /Subtype, empty when not a name
-  std::size_t unreadable_prc = 0;  // PRC streams the 3D library cannot read
+  std::string first_other_format;  // the first of them's /Subtype: "/Subtype /X", or what it lacks
+  std::size_t unreadable_prc = 0;  // PRC streams the survey could not read: damaged, not PRC,
+                                   // or larger than it reads
   std::size_t items = 0;           // representation items of the readable PRC streams
   std::size_t items_without_tessellation = 0;          // of them, exact geometry only
   std::map<std::uint32_t, std::size_t> tessellations;  // PRC type code -> count
@@ -34,11 +36,14 @@ struct DocumentContents {
 // PRC stream with the 3D library's reader (which decodes each stream, so costs about a load).
 enum class SurveyDepth { kAnnotations, kModels };
 
-// Opens the document and counts its 3D content, to the given depth. Fails with the reason when
-// the document cannot be read.
+// Opens the document and counts its 3D content, to the given depth. A PRC stream is read whole,
+// and counts as unreadable once it decodes to more than `stream_limit` bytes; the default is
+// what the export itself keeps of a stream in memory. Fails with the reason when the document
+// cannot be read.
 Expected<DocumentContents> SurveyDocument(const std::string& path,
                                           const std::optional<std::string>& password,
-                                          SurveyDepth depth = SurveyDepth::kModels);
+                                          SurveyDepth depth = SurveyDepth::kModels,
+                                          std::size_t stream_limit = kDefaultStreamMemoryBytes);
 
 // Why an export wrote no triangles: one sentence per reason found.
 std::vector<std::string> EmptyExportNotes(const DocumentContents& contents);
