@@ -118,16 +118,29 @@ class TemporaryFile {
   bool kept_ = false;
 };
 
-// The file that will really be replaced: a symbolic link's destination, else the path itself.
+// The file that will really be written: a symbolic link's destination, also one that does not
+// exist yet (the file is then created there, as writing through the link would), else the path
+// itself. A chain of links is followed as far as the kernel follows one; a loop leaves the path
+// as it is, and writing it then fails.
 fs::path ResolveTarget(const fs::path& target) {
+  constexpr int kMaxLinks = 40;
   std::error_code error;
-  if (fs::is_symlink(fs::symlink_status(target, error))) {
-    fs::path resolved = fs::weakly_canonical(target, error);
-    if (!error) {
-      return resolved;
+  fs::path path = target;
+  for (int links = 0; fs::is_symlink(fs::symlink_status(path, error)); ++links) {
+    if (links == kMaxLinks) {
+      return target;
     }
+    const fs::path destination = fs::read_symlink(path, error);
+    if (error) {
+      return target;
+    }
+    path = destination.is_absolute() ? destination : path.parent_path() / destination;
   }
-  return target;
+  if (path == target) {
+    return target;
+  }
+  fs::path resolved = fs::weakly_canonical(path, error);
+  return error ? target : resolved;
 }
 
 // Gives the finished file the target's name without replacing anything: a file that took the

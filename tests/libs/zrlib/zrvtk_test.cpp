@@ -302,15 +302,37 @@ TEST_F(ZRVTKWrite, ReplacesOnlyAFileTheSaveDialogConfirmed) {
 }
 
 TEST_F(ZRVTKWrite, WritesThroughASymbolicLink) {
-  fs::create_directory(dir_ / "real");
-  PutFile(dir_ / "real" / "data.vtk", "old content");
-  fs::create_symlink("real/data.vtk", dir_ / "link.vtk");
-  const fs::path link = dir_ / "link.vtk";
-  ASSERT_EQ(ZRVTK::MeshToVTK(TwoTetrahedra(), CString(link.c_str()), 0, 0), 1)
-      << ZRVTK::GetError().GetString();
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadWhole(dir_ / "real" / "data.vtk").substr(0, 26), "# vtk DataFile Version 4.2");
-  EXPECT_EQ(Names(dir_ / "real"), std::set<std::string>{"data.vtk"});
+  // The link's destination is written, whether a file is there yet or not, also at the end of
+  // a chain of links; the links stay links.
+  struct Case {
+    const char* what;
+    bool destination_exists;
+    std::vector<std::pair<std::string, std::string>> links;  // name -> destination, in order
+  };
+  const Case cases[] = {
+      {"to a file", true, {{"link.vtk", "real/data.vtk"}}},
+      {"to no file yet", false, {{"link.vtk", "real/data.vtk"}}},
+      {"a chain to no file yet",
+       false,
+       {{"link.vtk", "real/data.vtk"}, {"chain.vtk", (dir_ / "link.vtk").string()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "real");
+    if (c.destination_exists) {
+      PutFile(dir_ / "real" / "data.vtk", "old content");
+    }
+    for (const auto& [name, destination] : c.links) {
+      fs::create_symlink(destination, dir_ / name);
+    }
+    const fs::path link = dir_ / c.links.back().first;
+    ASSERT_EQ(ZRVTK::MeshToVTK(TwoTetrahedra(), CString(link.c_str()), 0, 0), 1)
+        << ZRVTK::GetError().GetString();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadWhole(dir_ / "real" / "data.vtk").substr(0, 26), "# vtk DataFile Version 4.2");
+    EXPECT_EQ(Names(dir_ / "real"), std::set<std::string>{"data.vtk"});
+  }
 }
 
 TEST_F(ZRVTKWrite, NamesThePathAndTheReasonWhenTheTargetCannotBeWritten) {
