@@ -37,12 +37,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Absolute(const std::string& path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
-}
-
 bool Exists(const std::string& path) {
   std::error_code error;
   return fs::exists(path, error);
@@ -133,7 +127,13 @@ std::optional<desktop::SaveFileAnswer> CommandLineDesktop::ChooseSaveFile(
       record_.save_cancelled = true;
       return std::nullopt;
     }
-    path = Absolute(*checked);
+    path = ResolvedOutputPath(*checked);
+    if (std::string reason = TooLongForTheDialog(path, request.max_path); !reason.empty()) {
+      std::fprintf(stderr, "marlin: %s\n", PrintableText(reason).c_str());
+      record_.unusable_path = true;
+      record_.save_cancelled = true;
+      return std::nullopt;
+    }
     // A file there now is replaced only as chosen here; one that takes the name later is not.
     const bool existing = Exists(path);
     if ((request.flags & OFN_OVERWRITEPROMPT) != 0 && existing && !answers_.force) {

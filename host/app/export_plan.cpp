@@ -4,6 +4,9 @@
 #include <map>
 #include <system_error>
 
+#include "desktop_answers.h"
+#include "output_path.h"
+
 namespace marlin::host {
 namespace {
 
@@ -45,13 +48,15 @@ Expected<ExportPlan> PlanExports(const Options& options) {
   ExportPlan plan;
   for (const std::string& input : options.inputs) {
     PlannedExport item{input, TargetFor(options, input)};
-    const std::string identity = Identity(item.target);
+    // The file written: the save dialog adds the extension to a name without one.
+    const std::string written = WithDefaultExtension(item.target, kExportExtension);
+    const std::string identity = Identity(written);
     if (auto same = inputs.find(identity); same != inputs.end()) {
-      return Error{item.target + " is the input " + same->second + "; it would be overwritten"};
+      return Error{written + " is the input " + same->second + "; it would be overwritten"};
     }
     auto [earlier, fresh] = input_of_target.emplace(identity, input);
     if (!fresh) {
-      return Error{earlier->second + " and " + input + " would both be written to " + item.target +
+      return Error{earlier->second + " and " + input + " would both be written to " + written +
                    "; nothing was exported"};
     }
     plan.push_back(std::move(item));

@@ -1,5 +1,8 @@
 #include "marlin_app.h"
 
+#include <signal.h>
+#include <windef.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -353,9 +356,16 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
     case Command::kExport: {
       if (target) {
         // A target that can never be written is refused before the document is even opened.
-        const Expected<std::string> checked = CheckOutputPath(*target, "vtk");
+        const Expected<std::string> checked = CheckOutputPath(*target, kExportExtension);
         if (!checked) {
           std::fprintf(stderr, "marlin: %s\n", checked.error().reason.c_str());
+          return kExitUsage;
+        }
+        // The plug-in's save dialog holds a Windows path (MAX_PATH with its NUL); the dialog
+        // refuses a longer one too, but only once the document is open.
+        if (std::string reason = TooLongForTheDialog(ResolvedOutputPath(*checked), MAX_PATH - 1);
+            !reason.empty()) {
+          std::fprintf(stderr, "marlin: %s\n", PrintableText(reason).c_str());
           return kExitUsage;
         }
       }
@@ -428,6 +438,10 @@ int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra) 
     }
     plan = std::move(planned).value();
   }
+  // A write past the file size limit (ulimit -f) then fails with EFBIG and the export cleans up
+  // as after any failed write, rather than the signal ending the process with its temporary
+  // files left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
   Expected<PrivateTempDir> private_dir = PrivateTempDir::Create();
   if (!private_dir) {
     std::fprintf(stderr, "marlin: %s\n", private_dir.error().reason.c_str());

@@ -5,13 +5,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "desktop_answers.h"
 
 namespace marlin::host {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The writer puts its temporary file beside the target; its name is "." + at most 200 bytes of
 // the target's name + ".<16 hex digits>.tmp", so every name up to NAME_MAX leaves room for it.
@@ -90,6 +94,24 @@ std::string FolderProblem(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ResolvedOutputPath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) {
+    return path;
+  }
+  const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
+  return error ? absolute.string() : (folder / absolute.filename()).string();
+}
+
+std::string TooLongForTheDialog(const std::string& resolved, std::size_t max_path) {
+  if (max_path == 0 || resolved.size() <= max_path) {
+    return {};
+  }
+  return "the output path " + Quoted(resolved) + " is too long for the export's save dialog (" +
+         std::to_string(resolved.size()) + " bytes; at most " + std::to_string(max_path) + ")";
+}
 
 Expected<std::string> CheckOutputPath(const std::string& given, const std::string& default_ext) {
   if (given.empty()) {

@@ -2,11 +2,15 @@
 // case with its own reason.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "marlin/expected.h"
 
 namespace marlin::host {
+
+// The extension the export's save dialog adds to a file name without one.
+inline constexpr char kExportExtension[] = "vtk";
 
 // Checks the path as given (an empty one, one ending in a separator, a directory, a device or
 // another file that is not a regular file, one too long for the file system) and, once the
@@ -14,5 +18,15 @@ namespace marlin::host {
 // or a special file either), and that its folder exists. Gives the file to write (the default
 // extension added where the name has none), or why the path cannot be written (one line).
 Expected<std::string> CheckOutputPath(const std::string& given, const std::string& default_ext);
+
+// The path as the system will follow it: absolute, its folder resolved (symbolic links followed,
+// so "link/.." is the parent of the link's destination, as the kernel takes it) and its file
+// name kept, so that a link there is still written through. The path as it is when it cannot be
+// resolved.
+std::string ResolvedOutputPath(const std::string& path);
+
+// Why a resolved path does not fit a save dialog that takes at most `max_path` bytes (0: any
+// length), or empty when it fits.
+std::string TooLongForTheDialog(const std::string& resolved, std::size_t max_path);
 
 }  // namespace marlin::host

@@ -12,6 +12,7 @@
 #ifndef MARLIN_SDK_WIN32_MARLIN_DESKTOP_H
 #define MARLIN_SDK_WIN32_MARLIN_DESKTOP_H
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct SaveFileRequest {
   std::string initial_name;
   // The OFN_ flags of the dialog (OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY ...).
   unsigned long flags = 0;
+  // The longest path the dialog's buffer takes, in bytes without the terminating NUL (the
+  // extension the dialog adds included); 0 when no buffer was given.
+  std::size_t max_path = 0;
 };
 
 struct SaveFileAnswer {

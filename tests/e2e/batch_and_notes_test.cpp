@@ -74,6 +74,9 @@ TEST_F(BatchExport, InputsThatWouldShareATargetAreRefusedBeforeAnythingIsWritten
       {{(dir_ / "a" / "model.pdf").string(), (dir_ / "a" / ".." / "a" / "model.pdf").string()},
        "would both be written to"},
       {{(dir_ / "model.vtk").string(), "--force"}, "it would be overwritten"},
+      // The save dialog adds .vtk to a name without an extension.
+      {{(dir_ / "model.vtk").string(), "-o", (dir_ / "model").string(), "--force"},
+       "it would be overwritten"},
       {{(dir_ / "a" / "model.pdf").string(), "-o", (dir_ / "a" / "model.pdf").string(), "--force"},
        "it would be overwritten"},
   };

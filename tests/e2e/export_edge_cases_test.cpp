@@ -267,6 +267,34 @@ TEST_F(ExportEdgeCases, AFailingWriteShowsItsReasonAndKeepsTheOldTarget) {
   }
 }
 
+TEST_F(ExportEdgeCases, AFileSizeLimitFailsTheWriteItStopsAndLeavesNothingBehind) {
+  // Under a file size limit (ulimit -f) a write past it fails like any other, rather than the
+  // signal ending the program with its temporary files left behind. The largest PRC stream of
+  // the document is under 300 000 bytes and its ASCII VTK file over 320 000.
+  struct Case {
+    const char* limit;
+    std::string alert;
+  };
+  const fs::path target = OldTarget();
+  const Case cases[] = {
+      {"--fsize=2000", "Unable to write PRC file [File too large]"},
+      {"--fsize=305000", "Unable to write " + target.string() + ": File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const host::testing::ProgramRun run = host::testing::RunProgram(
+        {"/usr/bin/prlimit", c.limit, BuiltInstallation().program().string(), "export",
+         FixturePdf("m02_movie15_multi.pdf").string(), "-o", target.string(), "--ascii", "--force",
+         "--temp-dir", temp_.string()});
+    EXPECT_EQ(run.status, 1) << run.err;
+    MarlinRun marlin{run.status, run.out, run.err, {}};
+    CollectAlerts(marlin);
+    EXPECT_EQ(marlin.alerts, std::vector<std::string>{c.alert}) << run.err;
+    EXPECT_EQ(ReadWholeFile(target), kOld);
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"out.vtk", "temp"}));
+  }
+}
+
 TEST_F(ExportEdgeCases, TwoExportsInARowEachLoadAndReleaseTheLibrary) {
   const fs::path output = dir_ / "out.vtk";
   const ModuleLoads modules(dir_);

@@ -52,6 +52,10 @@ TEST_F(OutputPaths, EachUnusablePathIsRefusedWithItsOwnReason) {
                                                    std::to_string(d.size() + 4096 + 7) +
                                                    " bytes; at most 4095)"},
       {d + "/missing/out.vtk", "the folder of the output path '" + d + "/missing' does not exist"},
+      // The save dialog takes a Windows path: 259 bytes once made absolute.
+      {d + "/" + std::string(259 - d.size() - 1 - 4 + 1, 'n') + ".vtk",
+       "the output path '" + d + "/" + std::string(259 - d.size() - 4, 'n') +
+           ".vtk' is too long for the export's save dialog (260 bytes; at most 259)"},
   };
   const std::vector<std::string> before = Listing(dir_);
   for (const Case& c : cases) {
@@ -63,6 +67,25 @@ TEST_F(OutputPaths, EachUnusablePathIsRefusedWithItsOwnReason) {
     EXPECT_EQ(Listing(dir_), before);
   }
   EXPECT_FALSE(fs::exists("/dev/full.vtk"));
+
+  // One byte shorter fits.
+  const fs::path longest = d + "/" + std::string(259 - d.size() - 1 - 4, 'n') + ".vtk";
+  ASSERT_EQ(longest.string().size(), 259u);
+  const MarlinRun fits = Export(FixturePdf("m01_movie15_single.pdf"), longest);
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_TRUE(fs::exists(longest));
+}
+
+TEST_F(OutputPaths, AFolderReachedThroughALinkAndDotDotIsTheOneTheSystemReaches) {
+  // "link/.." is the parent of the link's destination, not the folder that holds the link.
+  fs::create_directories(dir_ / "deep" / "inner");
+  fs::create_directory_symlink(dir_ / "deep" / "inner", dir_ / "link");
+  const MarlinRun run = Export(FixturePdf("m01_movie15_single.pdf"), dir_ / "link/../x.vtk");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(" to " + (dir_ / "deep" / "x.vtk").string()), std::string::npos)
+      << run.out;
+  EXPECT_TRUE(fs::exists(dir_ / "deep" / "x.vtk"));
+  EXPECT_FALSE(fs::exists(dir_ / "x.vtk"));
 }
 
 }  // namespace

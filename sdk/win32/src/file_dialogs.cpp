@@ -97,6 +97,7 @@ BOOL APIENTRY GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
   request.default_ext = lpofn->lpstrDefExt != nullptr ? lpofn->lpstrDefExt : "";
   request.initial_name = InitialName(*lpofn);
   request.flags = lpofn->Flags;
+  request.max_path = lpofn->lpstrFile != nullptr && lpofn->nMaxFile > 0 ? lpofn->nMaxFile - 1 : 0;
 
   auto chosen = service->ChooseSaveFile(request);
   if (!chosen || chosen->path.empty()) {
