@@ -32,12 +32,12 @@ std::uint64_t Multiply(std::uint64_t a, std::uint64_t n) {
 void AddTo(ExpandedSize& total, const ExpandedSize& part) {
   total.points = Add(total.points, part.points);
   total.triangles = Add(total.triangles, part.triangles);
+  total.items = Add(total.items, part.items);
 }
 
 // An occurrence and the prototypes behind it, each fetched once and held while the chain's
 // contents are measured; released last link first, as the walk releases them. A chain that
-// comes back to one of its links, or runs deeper than the walk goes, ends there (the walk
-// refuses it).
+// comes back to one of its links ends there (the walk refuses it).
 struct Chain {
   Chain() = default;
   Chain(const Chain&) = delete;
@@ -48,10 +48,14 @@ struct Chain {
     }
   }
 
-  bool Fetch(const A3DAsmProductOccurrence* occurrence) {
+  // False when a link cannot be fetched, or the chain has more than `room` links (the walk
+  // refuses it as too deeply nested).
+  bool Fetch(const A3DAsmProductOccurrence* occurrence, std::size_t room) {
     std::unordered_set<const void*> seen;
-    while (occurrence != nullptr && seen.insert(occurrence).second &&
-           links.size() < static_cast<std::size_t>(kMaxTreeDepth)) {
+    while (occurrence != nullptr && seen.insert(occurrence).second) {
+      if (links.size() == room) {
+        return false;
+      }
       A3DRecord<A3DAsmProductOccurrenceData>& link =
           links.emplace_back(A3DEntryPoints.A3DAsmProductOccurrenceGet);
       if (link.Get(occurrence) != A3D_SUCCESS) {
@@ -70,56 +74,60 @@ struct Chain {
   std::vector<assembly::LinkContents> contents;
 };
 
-// Each entity is measured once, however often the assembly refers to it.
+// Each entity is measured once, however often the assembly refers to it. Every measure that
+// fails leaves in its `size` what it measured before the failure, and the measurement ends there.
 class Measurer {
  public:
   // An occurrence counts what the walk visits of it: its prototype chain resolved by the
   // instance rule (assembly/instance_resolution.h), so sons and a part that an instance
-  // overrides count once, not beside the prototype's.
-  bool Occurrence(const A3DAsmProductOccurrence* occurrence, ExpandedSize& size) {
+  // overrides count once, not beside the prototype's. `depth` is the length of the walk's path
+  // above it, which the nesting limit applies to.
+  bool Occurrence(const A3DAsmProductOccurrence* occurrence, std::size_t depth,
+                  ExpandedSize& size) {
+    size = {};
     if (auto known = occurrences_.find(occurrence); known != occurrences_.end()) {
       size = known->second;
       return true;
     }
     // A cycle: the walk refuses it; here it adds nothing.
     if (!open_.insert(occurrence).second) {
-      size = {};
       return true;
     }
     Chain chain;
-    if (!chain.Fetch(occurrence)) {
+    if (!chain.Fetch(occurrence, static_cast<std::size_t>(kMaxTreeDepth) - depth)) {
       return false;
     }
     ExpandedSize total;
     const bool measured = assembly::ForEachVisit(
         std::span<const assembly::LinkContents>(chain.contents), [&](const assembly::Visit& visit) {
           const A3DAsmProductOccurrenceData& link = *chain.links[visit.link];
+          // The walk's path runs through the chain's links up to this one.
+          const std::size_t below = depth + visit.link + 1;
           ExpandedSize part;
+          bool complete = true;
           switch (visit.kind) {
             case assembly::VisitKind::kExternalData:
-              if (!Occurrence(link.m_pExternalData, part)) {
-                return false;
-              }
+              complete = Occurrence(link.m_pExternalData, below, part);
               break;
             case assembly::VisitKind::kSons:
               for (const A3DAsmProductOccurrence* son :
                    RecordList(link.m_ppPOccurrences, link.m_uiPOccurrencesSize)) {
-                if (!Occurrence(son, part)) {
+                complete = Occurrence(son, below, part);
+                AddTo(total, part);
+                if (!complete) {
                   return false;
                 }
-                AddTo(total, part);
               }
               return true;
             case assembly::VisitKind::kPart:
-              if (!Part(link.m_pPart, part)) {
-                return false;
-              }
+              complete = Part(link.m_pPart, part);
               break;
           }
           AddTo(total, part);
-          return true;
+          return complete;
         });
     if (!measured) {
+      size = total;
       return false;
     }
     open_.erase(occurrence);
@@ -142,6 +150,7 @@ class Measurer {
     for (const A3DRiRepresentationItem* item :
          RecordList(data->m_ppRepItems, data->m_uiRepItemsSize)) {
       if (!Item(item, total, 0)) {
+        size = total;
         return false;
       }
     }
@@ -150,10 +159,12 @@ class Measurer {
     return true;
   }
 
+  // Adds what the walk makes of the item (and a set's children) to `total`.
   bool Item(const A3DRiRepresentationItem* item, ExpandedSize& total, int depth) {
     if (depth >= kMaxTreeDepth) {
-      return true;  // the walk refuses such nesting itself
+      return false;  // the walk refuses such nesting
     }
+    total.items = Add(total.items, 1);
     A3DRecord<A3DRiRepresentationItemData> data(A3DEntryPoints.A3DRiRepresentationItemGet);
     if (data.Get(item) != A3D_SUCCESS) {
       return false;
@@ -229,10 +240,11 @@ bool MeasureModelFile(const A3DAsmModelFileData& model, ExpandedSize& size) {
   for (const A3DAsmProductOccurrence* root :
        RecordList(model.m_ppPOccurrences, model.m_uiPOccurrencesSize)) {
     ExpandedSize part;
-    if (!measurer.Occurrence(root, part)) {
+    const bool complete = measurer.Occurrence(root, 0, part);
+    AddTo(size, part);
+    if (!complete) {
       return false;
     }
-    AddTo(size, part);
   }
   return true;
 }
@@ -241,14 +253,15 @@ ExpandedSize MeasureMeshes(const ON_ClassArray<ON_Mesh>& meshes) {
   ExpandedSize size;
   for (int i = 0; i < meshes.Count(); ++i) {
     AddTo(size, {static_cast<std::uint64_t>(meshes[i].m_V.Count()),
-                 static_cast<std::uint64_t>(meshes[i].m_F.Count())});
+                 static_cast<std::uint64_t>(meshes[i].m_F.Count()), 1});
   }
   return size;
 }
 
 int ExportBudget::Take(const ExpandedSize& size, std::uint64_t copies) {
   ExpandedSize total = taken_;
-  AddTo(total, {Multiply(size.points, copies), Multiply(size.triangles, copies)});
+  AddTo(total, {Multiply(size.points, copies), Multiply(size.triangles, copies),
+                Multiply(size.items, copies)});
   CString message;
   if (total.triangles > kMaxExportTriangles) {
     message.Format(
@@ -262,6 +275,12 @@ int ExportBudget::Take(const ExpandedSize& size, std::uint64_t copies) {
         "at most %llu per export]",
         static_cast<unsigned long long>(total.points),
         static_cast<unsigned long long>(kMaxExportPoints));
+  } else if (total.items > kMaxExportItems) {
+    message.Format(
+        "Model too large [%llu representation items once its assembly is expanded; "
+        "at most %llu per export]",
+        static_cast<unsigned long long>(total.items),
+        static_cast<unsigned long long>(kMaxExportItems));
   } else {
     taken_ = total;
     return 1;

@@ -11,6 +11,7 @@
 struct ExpandedSize {
   std::uint64_t points = 0;
   std::uint64_t triangles = 0;
+  std::uint64_t items = 0;  // representation items visited; each makes a mesh at most
 };
 
 // The most points and triangles one export may hold: 100 million each, well within what a
@@ -18,9 +19,16 @@ struct ExpandedSize {
 // are 32-bit signed) and about 3 GB of meshes in memory.
 inline constexpr std::uint64_t kMaxExportPoints = 100'000'000;
 inline constexpr std::uint64_t kMaxExportTriangles = 100'000'000;
+// The most representation items one export may visit: each costs the library's records and, with
+// a tessellation, a mesh of its own even when it is empty (a few hundred bytes), so a small file
+// that repeats empty or tiny items would otherwise take time and memory without bound. Real
+// assemblies hold some thousands to a few hundred thousand.
+inline constexpr std::uint64_t kMaxExportItems = 2'000'000;
 
 // The size of the model's meshes as the walk would make them (counts saturate far above the
-// limits). False when the library cannot describe some entity; the walk reports that itself.
+// limits), measured in the walk's order. False when the library cannot describe some entity or
+// the nesting goes deeper than the walk goes: `size` then holds what was measured before that
+// point, which is everything the walk converts before it stops there with its own message.
 bool MeasureModelFile(const A3DAsmModelFileData& model, ExpandedSize& size);
 
 // The size of the meshes already collected.

@@ -48,9 +48,12 @@ int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshe
     return 0;
   }
   // Refused before a single mesh is built when the expanded model, as often as the document
-  // refers to it, would pass the limits of one export.
+  // refers to it, would pass the limits of one export. Where the measure stops short, at an
+  // entity the library cannot describe or nesting too deep, the walk stops too, having built
+  // no more than what was measured.
   ExpandedSize size;
-  if (copies > 0 && MeasureModelFile(*data, size) && !budget.Take(size, copies)) {
+  MeasureModelFile(*data, size);
+  if (copies > 0 && !budget.Take(size, copies)) {
     return 0;
   }
   ModelWalk walk;

@@ -310,15 +310,65 @@ TEST_F(WalkTest, SharedPlacedPrototypeLandsOncePerInstance) {
 }
 
 TEST_F(WalkTest, SharedChildrenCannotMultiplyVisitsWithoutLimit) {
-  // Each level refers to the next one twice: 2^40 visits if nothing stopped them.
-  Occurrence* next = Occ(PartOf({ItemOf(nullptr)}));
-  for (int level = 0; level < 40; ++level) {
+  // Each level refers to the next one twice: 2^40 visits if nothing stopped them. With an item
+  // (even one without a tessellation) at the bottom, the model is refused for its expanded count
+  // of items before it is walked; with none, the walk stops at its count of visits.
+  struct Case {
+    bool item;
+    const char* message;
+  };
+  const Case cases[] = {
+      {true,
+       "Model too large [1099511627776 representation items once its assembly is expanded; at "
+       "most 2000000 per export]"},
+      {false, "Invalid product occurence tree [Too many occurences]"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Occurrence* next = c.item ? Occ(PartOf({ItemOf(nullptr)})) : Occ();
+    for (int level = 0; level < 40; ++level) {
+      next = Occ(nullptr, {next, next});
+    }
+    ModelOf({next});
+    ON_ClassArray<ON_Mesh> meshes;
+    EXPECT_EQ(Convert(meshes), 0);
+    EXPECT_EQ(LastError(), c.message);
+    ExpectEverythingReleased();
+  }
+}
+
+TEST_F(WalkTest, WhatCannotBeMeasuredStillCountsWhatComesBeforeIt) {
+  // 2^27 copies of a one-triangle part, then a son the library cannot describe: the copies
+  // before it are what the walk would build before failing there, so they alone are refused.
+  Occurrence* next = Occ(PartOf({MarkedItem(1)}));
+  for (int level = 0; level < 27; ++level) {
     next = Occ(nullptr, {next, next});
   }
-  ModelOf({next});
+  Occurrence* broken = Occ(PartOf({MarkedItem(2)}));
+  broken->get_status = A3D_ERROR;
+  ModelOf({Occ(nullptr, {next, broken})});
   ON_ClassArray<ON_Mesh> meshes;
   EXPECT_EQ(Convert(meshes), 0);
-  EXPECT_EQ(LastError(), "Invalid product occurence tree [Too many occurences]");
+  EXPECT_EQ(LastError(),
+            "Model too large [134217728 triangles once its assembly is expanded; at most "
+            "100000000 per export]");
+  EXPECT_EQ(meshes.Count(), 0);
+  ExpectEverythingReleased();
+}
+
+TEST_F(WalkTest, NestingFarBeyondTheLimitIsRefusedWithoutExhaustingTheStack) {
+  // Measured before the walk: the measure must stop at the walk's depth too.
+  Occurrence* top = Occ(PartOf({MarkedItem(1)}));
+  Occurrence* current = top;
+  for (int depth = 0; depth < 200'000; ++depth) {
+    Occurrence* next = Occ();
+    current->children = {next};
+    current = next;
+  }
+  ModelOf({top});
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(), "Invalid product occurence tree [Too deeply nested]");
   ExpectEverythingReleased();
 }
 
