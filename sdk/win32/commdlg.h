@@ -12,6 +12,7 @@
 #define OFN_FILEMUSTEXIST 0x00001000
 
 #define FNERR_BUFFERTOOSMALL 0x3003
+#define CDERR_MEMALLOCFAILURE 0x0009
 
 typedef struct tagOFNA {
   DWORD lStructSize;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "bitmap_decoder.h"
+#include "entry_guard.h"
 #include "module_resources.h"
 
 namespace {
@@ -57,23 +58,25 @@ LONG Stride(const DecodedBitmap& bitmap, int bits, int alignment_bytes) {
 extern "C" {
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
-  // Bitmaps are named by integer identifiers only; system bitmaps (null module) do not exist.
-  if (hInstance == nullptr || lpBitmapName == nullptr || !IS_INTRESOURCE(lpBitmapName)) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
-  const auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(lpBitmapName));
-  const WORD bitmap_type = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_BITMAP));
-  const auto resource = marlin::win32::FindModuleResource(hInstance, bitmap_type, id);
-  if (!resource) {
-    return nullptr;
-  }
-  auto bitmap = marlin::win32::DecodeBitmapFile(*resource);
-  if (!bitmap) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
-  return Objects().Add(std::move(*bitmap));
+  return marlin::win32::GuardWinEntry(static_cast<HBITMAP>(nullptr), [&]() -> HBITMAP {
+    // Bitmaps are named by integer identifiers only; system bitmaps (null module) do not exist.
+    if (hInstance == nullptr || lpBitmapName == nullptr || !IS_INTRESOURCE(lpBitmapName)) {
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return nullptr;
+    }
+    const auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(lpBitmapName));
+    const WORD bitmap_type = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_BITMAP));
+    const auto resource = marlin::win32::FindModuleResource(hInstance, bitmap_type, id);
+    if (!resource) {
+      return nullptr;
+    }
+    auto bitmap = marlin::win32::DecodeBitmapFile(*resource);
+    if (!bitmap) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+    return Objects().Add(std::move(*bitmap));
+  });
 }
 
 int WINAPI GetObjectA(HGDIOBJ h, int c, LPVOID pv) {

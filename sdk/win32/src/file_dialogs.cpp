@@ -82,50 +82,56 @@ bool CopyOut(std::string_view text, LPSTR buffer, DWORD capacity) {
 extern "C" {
 
 BOOL APIENTRY GetSaveFileNameA(LPOPENFILENAMEA lpofn) {
-  dialog_error = 0;
-  ForgetSaveDecision();
-  if (lpofn == nullptr) {
-    return FALSE;
-  }
-  auto* service = marlin::desktop::GetService();
-  if (service == nullptr) {
-    return FALSE;
-  }
-  marlin::desktop::SaveFileRequest request;
-  request.title = lpofn->lpstrTitle != nullptr ? lpofn->lpstrTitle : "Save As";
-  request.filter = BarSeparatedFilter(lpofn->lpstrFilter);
-  request.default_ext = lpofn->lpstrDefExt != nullptr ? lpofn->lpstrDefExt : "";
-  request.initial_name = InitialName(*lpofn);
-  request.flags = lpofn->Flags;
-  request.max_path = lpofn->lpstrFile != nullptr && lpofn->nMaxFile > 0 ? lpofn->nMaxFile - 1 : 0;
+  try {
+    dialog_error = 0;
+    ForgetSaveDecision();
+    if (lpofn == nullptr) {
+      return FALSE;
+    }
+    auto* service = marlin::desktop::GetService();
+    if (service == nullptr) {
+      return FALSE;
+    }
+    marlin::desktop::SaveFileRequest request;
+    request.title = lpofn->lpstrTitle != nullptr ? lpofn->lpstrTitle : "Save As";
+    request.filter = BarSeparatedFilter(lpofn->lpstrFilter);
+    request.default_ext = lpofn->lpstrDefExt != nullptr ? lpofn->lpstrDefExt : "";
+    request.initial_name = InitialName(*lpofn);
+    request.flags = lpofn->Flags;
+    request.max_path = lpofn->lpstrFile != nullptr && lpofn->nMaxFile > 0 ? lpofn->nMaxFile - 1 : 0;
 
-  auto chosen = service->ChooseSaveFile(request);
-  if (!chosen || chosen->path.empty()) {
+    auto chosen = service->ChooseSaveFile(request);
+    if (!chosen || chosen->path.empty()) {
+      return FALSE;
+    }
+    std::string path = std::move(chosen->path);
+    bool replace_confirmed = chosen->replace_confirmed;
+    // The dialog appends the default extension to a name typed without one; a confirmation
+    // given for the name without it is not one for the new name.
+    const std::size_t name_offset = path.size() - marlin::win32::FileNamePart(path).size();
+    if (!request.default_ext.empty() && path.find('.', name_offset) == std::string::npos) {
+      path += '.' + request.default_ext;
+      replace_confirmed = false;
+    }
+    if (path.size() > 0xFFFF || !CopyOut(path, lpofn->lpstrFile, lpofn->nMaxFile)) {
+      dialog_error = FNERR_BUFFERTOOSMALL;
+      return FALSE;
+    }
+    const std::size_t dot = path.rfind('.');
+    lpofn->nFileOffset = static_cast<WORD>(name_offset);
+    lpofn->nFileExtension =
+        dot == std::string::npos || dot < name_offset ? 0 : static_cast<WORD>(dot + 1);
+    if (lpofn->lpstrFileTitle != nullptr) {
+      CopyOut(std::string_view(path).substr(name_offset), lpofn->lpstrFileTitle,
+              lpofn->nMaxFileTitle);
+    }
+    RememberSaveDecision(path, replace_confirmed);
+    return TRUE;
+  } catch (...) {
+    // Memory ran out while the answer was prepared.
+    dialog_error = CDERR_MEMALLOCFAILURE;
     return FALSE;
   }
-  std::string path = std::move(chosen->path);
-  bool replace_confirmed = chosen->replace_confirmed;
-  // The dialog appends the default extension to a name typed without one; a confirmation
-  // given for the name without it is not one for the new name.
-  const std::size_t name_offset = path.size() - marlin::win32::FileNamePart(path).size();
-  if (!request.default_ext.empty() && path.find('.', name_offset) == std::string::npos) {
-    path += '.' + request.default_ext;
-    replace_confirmed = false;
-  }
-  if (path.size() > 0xFFFF || !CopyOut(path, lpofn->lpstrFile, lpofn->nMaxFile)) {
-    dialog_error = FNERR_BUFFERTOOSMALL;
-    return FALSE;
-  }
-  const std::size_t dot = path.rfind('.');
-  lpofn->nFileOffset = static_cast<WORD>(name_offset);
-  lpofn->nFileExtension =
-      dot == std::string::npos || dot < name_offset ? 0 : static_cast<WORD>(dot + 1);
-  if (lpofn->lpstrFileTitle != nullptr) {
-    CopyOut(std::string_view(path).substr(name_offset), lpofn->lpstrFileTitle,
-            lpofn->nMaxFileTitle);
-  }
-  RememberSaveDecision(path, replace_confirmed);
-  return TRUE;
 }
 
 BOOL APIENTRY GetOpenFileNameA(LPOPENFILENAMEA /*lpofn*/) {

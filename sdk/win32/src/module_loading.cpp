@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "entry_guard.h"
 #include "loaded_modules.h"
 #include "windows_path.h"
 
@@ -80,34 +81,38 @@ HMODULE OpenModule(const fs::path& path) {
 extern "C" {
 
 HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD /*dwFlags*/) {
-  if (lpLibFileName == nullptr || *lpLibFileName == '\0' || hFile != nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  const std::string_view name = lpLibFileName;
-  std::optional<fs::path> path;
-  if (HasPathSeparator(name)) {
-    std::error_code error;
-    path = fs::absolute(ToPosixPath(name), error);
-    if (error || !fs::is_regular_file(*path, error)) {
-      path.reset();
+  return marlin::win32::GuardWinEntry(static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
+    if (lpLibFileName == nullptr || *lpLibFileName == '\0' || hFile != nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
     }
-  } else if (auto loaded = FindLoadedModulePath(name)) {
-    path = *loaded;  // a module of that name is already loaded: that one is used
-  } else {
-    path = FindModuleFile(name);
-  }
-  if (!path) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
-  return OpenModule(*path);
+    const std::string_view name = lpLibFileName;
+    std::optional<fs::path> path;
+    if (HasPathSeparator(name)) {
+      std::error_code error;
+      path = fs::absolute(ToPosixPath(name), error);
+      if (error || !fs::is_regular_file(*path, error)) {
+        path.reset();
+      }
+    } else if (auto loaded = FindLoadedModulePath(name)) {
+      path = *loaded;  // a module of that name is already loaded: that one is used
+    } else {
+      path = FindModuleFile(name);
+    }
+    if (!path) {
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return nullptr;
+    }
+    return OpenModule(*path);
+  });
 }
 
 BOOL WINAPI SetDllDirectoryA(LPCSTR lpPathName) {
-  DllDirectory() = lpPathName == nullptr ? std::string() : ToPosixPath(lpPathName);
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  return marlin::win32::GuardWinEntry(FALSE, [&]() -> BOOL {
+    DllDirectory() = lpPathName == nullptr ? std::string() : ToPosixPath(lpPathName);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  });
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
@@ -127,11 +132,13 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
-  if (!PathOfModule(hLibModule)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return dlclose(hLibModule) == 0 ? TRUE : FALSE;
+  return marlin::win32::GuardWinEntry(FALSE, [&]() -> BOOL {
+    if (!PathOfModule(hLibModule)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    return dlclose(hLibModule) == 0 ? TRUE : FALSE;
+  });
 }
 
 }  // extern "C"

@@ -25,6 +25,7 @@
 // The redirections are for callers; here the POSIX functions themselves are meant.
 #undef fopen
 
+#include "entry_guard.h"
 #include "shared_files.h"
 #include "windows_path.h"
 
@@ -254,49 +255,51 @@ int UnlinkUnlessHeld(const std::string& posix_path) {
 extern "C" {
 
 std::FILE* _fsopen(const char* filename, const char* mode, int shflag) {
-  if (filename == nullptr || mode == nullptr) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  if (shflag == _SH_DENYNO) {
-    return marlin_crt_fopen(filename, mode);
-  }
-  if (shflag != _SH_DENYRW && shflag != _SH_DENYWR && shflag != _SH_DENYRD) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  const int flags = marlin::win32::OpenFlags(mode);
-  if (flags < 0) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  const std::string path = marlin::win32::ToPosixPath(filename);
+  return marlin::win32::GuardCrtEntry(static_cast<std::FILE*>(nullptr), [&]() -> std::FILE* {
+    if (filename == nullptr || mode == nullptr) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    if (shflag == _SH_DENYNO) {
+      return marlin_crt_fopen(filename, mode);
+    }
+    if (shflag != _SH_DENYRW && shflag != _SH_DENYWR && shflag != _SH_DENYRD) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    const int flags = marlin::win32::OpenFlags(mode);
+    if (flags < 0) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    const std::string path = marlin::win32::ToPosixPath(filename);
 
-  marlin::win32::SignalBlock block;
-  struct stat info {};
-  const int fd = marlin::win32::OpenLocked(path, flags, info);
-  if (fd < 0) {
-    return nullptr;
-  }
-  if (mode[0] == 'w' && ::ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return nullptr;
-  }
-  std::FILE* stream = ::fdopen(fd, mode);
-  if (stream == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return nullptr;
-  }
-  if (!marlin::win32::Hold(fd, path, info)) {
-    std::fclose(stream);
-    errno = EMFILE;
-    return nullptr;
-  }
-  return stream;
+    marlin::win32::SignalBlock block;
+    struct stat info {};
+    const int fd = marlin::win32::OpenLocked(path, flags, info);
+    if (fd < 0) {
+      return nullptr;
+    }
+    if (mode[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (stream == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return nullptr;
+    }
+    if (!marlin::win32::Hold(fd, path, info)) {
+      std::fclose(stream);
+      errno = EMFILE;
+      return nullptr;
+    }
+    return stream;
+  });
 }
 
 }  // extern "C"
