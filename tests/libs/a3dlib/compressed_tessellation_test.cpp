@@ -118,6 +118,41 @@ TEST(CompressedTessellation, IsReadPastWithItsHuffmanArrays) {
   EXPECT_EQ(r.in().position(), bit_count(text));
 }
 
+// An array of `count` elements coded with a single value: the elements take no bits at all.
+Payload single_valued(unsigned element_bits, std::uint32_t value, std::uint32_t count) {
+  Payload p;
+  p.number(1, element_bits + 1);  // one leaf
+  p.number(0, 8);                 // its code length takes no bits
+  p.number(value, element_bits);
+  p.number(count, 32);
+  return p;
+}
+
+// Such elements are still bounded by the section: all of them together, over every tessellation
+// in it, by its size in bits. Each alone would fit in what is left after it.
+TEST(CompressedTessellation, ElementsOfNoBitsShareOneAllowanceAcrossTheSection) {
+  constexpr std::size_t kPadding = 6000;
+  const std::string probe = body(single_valued(2, 0, 1).stored());
+  const std::size_t section_bits = (2 * bit_count(probe) + kPadding + 7) / 8 * 8;
+  const auto count = static_cast<std::uint32_t>(section_bits * 6 / 10);
+  const std::string one = body(single_valued(2, 0, count).stored());
+  const auto data = prc_test::bits(one + one + std::string(kPadding, '0'));
+  ASSERT_EQ(data.size() * 8, section_bits);
+  const prc::SchemaSet schemas(8137);
+  prc::SectionReader r(data, "tessellation", schemas, 8137);
+  const prc::Tess3DCompressed first = prc::read_compressed_tessellation_body(r);
+  EXPECT_EQ(first.triangle_count, 3u);
+  try {
+    prc::read_compressed_tessellation_body(r);
+    ADD_FAILURE() << "the second tessellation's " << count << " edge states were read";
+  } catch (const prc::FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("Huffman element count " + std::to_string(count) +
+                                         " exceeds what the section can hold"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(CompressedTessellation, BadHuffmanArraysFailWithAReason) {
   struct Case {
     const char* name;

@@ -192,4 +192,12 @@ void BitReader::check_count(std::uint64_t count, unsigned min_bits_per_element,
   }
 }
 
+void BitReader::claim_uncoded(std::uint64_t count, std::string_view what) {
+  check_count(count, 1, what);
+  if (count > size_in_bits() - uncoded_claimed_) {
+    fail(std::string(what) + " " + std::to_string(count) + " exceeds what the section can hold");
+  }
+  uncoded_claimed_ += static_cast<std::size_t>(count);
+}
+
 }  // namespace prc

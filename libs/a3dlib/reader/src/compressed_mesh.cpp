@@ -219,6 +219,11 @@ class MeshDecoder {
     if (f_.edge_status.size() < triangle_count_) {
       stop("edge status array shorter than the triangle count");
     }
+    // Every triangle takes a reference flag (a starting one three), and each flag is a bit of
+    // its own: this bounds the triangles by the data before anything is set aside for them.
+    if (f_.point_is_reference.size() < triangle_count_) {
+      stop("fewer reference flags than triangles");
+    }
     if (f_.point_deltas.size() % 3 != 0) {
       stop("point array is not a list of triples");
     }

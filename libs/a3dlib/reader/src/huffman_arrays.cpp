@@ -252,8 +252,8 @@ std::vector<std::uint32_t> read_huffman_payload(BitReader& in, unsigned element_
   }
   const std::uint32_t count = payload.number(32);
   if (tree.root_is_leaf()) {
-    // One value, coded with no bits: the count is still bounded by what is left.
-    in.check_count(count, 1, "Huffman element count");
+    // One value, coded with no bits: the elements are claimed from the section's allowance.
+    in.claim_uncoded(count, "Huffman element count");
     values.assign(count, tree.root_value());
     return values;
   }

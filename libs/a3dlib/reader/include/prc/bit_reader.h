@@ -65,6 +65,11 @@ class BitReader {
   // Refuses a declared element count that cannot fit in what is left, given the fewest bits
   // one element can take; call before allocating anything for the elements.
   void check_count(std::uint64_t count, unsigned min_bits_per_element, std::string_view what) const;
+  // Elements stored in no bits at all (an array coded with a single value) still count: each
+  // takes one bit of an allowance as large as the section, shared by every array in it, so that
+  // what a section decodes stays in proportion to its size however often such arrays repeat.
+  // Refuses, as check_count() does, a count beyond the bits left or beyond what remains of it.
+  void claim_uncoded(std::uint64_t count, std::string_view what);
 
   [[noreturn]] void fail(std::string_view what) const;
   [[noreturn]] void fail_truncated() const;
@@ -150,6 +155,7 @@ class BitReader {
 
   std::span<const std::uint8_t> data_;
   std::size_t position_ = 0;
+  std::size_t uncoded_claimed_ = 0;  // elements claimed through claim_uncoded()
   std::string section_;
 };
 
