@@ -39,6 +39,19 @@ TEST(CompressedMeshLimits, CountsBeyondTheDataAreRefusedWithAReason) {
     const char* reason;
   };
   const Case cases[] = {
+      // One triangle and a face number far beyond it: a record per face number would follow.
+      {"face number beyond the triangles",
+       [](auto& f) {
+         f.triangle_faces = {4000};
+         f.face_count = 4001;
+       },
+       "face number 4000 beyond the triangle count 1"},
+      {"two faces for one triangle",
+       [](auto& f) {
+         f.triangle_faces = {1};
+         f.face_count = 2;
+       },
+       "face number 1 beyond the triangle count 1"},
       // Triangles whose face and edge arrays cost no bits (a single coded value), with
       // nothing else behind them.
       {"triangles beyond the reference flags",
