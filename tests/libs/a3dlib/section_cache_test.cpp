@@ -1,6 +1,9 @@
 // The "same as current" caches of names and graphics.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "bit_strings.h"
 #include "prc/schema.h"
 #include "section_reader.h"
@@ -59,6 +62,42 @@ TEST(SectionCaches, GraphicsAreReusedUntilNewOnesAreRead) {
   EXPECT_EQ(g.layer, -1);
   EXPECT_EQ(g.style, 4);
   EXPECT_EQ(g.behaviour, 0x0001);
+}
+
+// An unsigned integer as stored: a 1 and a byte per byte, lowest first, then a 0.
+std::string unsigned_bits(std::uint32_t value) {
+  std::string s;
+  for (; value != 0; value >>= 8) {
+    s += '1';
+    for (int b = 7; b >= 0; --b) {
+      s += ((value >> b) & 1u) ? '1' : '0';
+    }
+  }
+  return s + '0';
+}
+
+TEST(SectionCaches, GraphicsIndicesAreStoredPlusOne) {
+  struct Case {
+    std::uint32_t stored;
+    std::int32_t index;
+  };
+  const Case cases[] = {
+      {0, -1},
+      {1, 0},
+      {0x7FFFFFFF, 0x7FFFFFFE},
+      {0x80000000, 0x7FFFFFFF},  // one past the largest signed value before subtracting
+      {0xFFFFFFFF, -2},
+  };
+  const prc::SchemaSet schemas(8137);
+  for (const Case& c : cases) {
+    // The value as layer and as style, behaviour 0.
+    const auto data =
+        bits("0" + unsigned_bits(c.stored) + unsigned_bits(c.stored) + "00000000 00000000");
+    prc::SectionReader r(data, "tree", schemas, 8137);
+    const prc::Graphics g = r.read_graphics();
+    EXPECT_EQ(g.layer, c.index) << c.stored;
+    EXPECT_EQ(g.style, c.index) << c.stored;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ void SectionReader::fail_unexpected_type(std::uint32_t type, std::uint32_t expec
            std::to_string(expected) + ")");
 }
 
+namespace {
+
+// Layer and style indices are stored plus one, 0 for none (-1). Subtracted before the
+// conversion, so that no stored value overflows; those above 2^31 wrap as they always have.
+std::int32_t index_from_stored(std::uint32_t stored) {
+  return static_cast<std::int32_t>(stored - 1u);
+}
+
+}  // namespace
+
 std::string SectionReader::read_name() {
   if (!in_.read_bit()) {
     current_name_ = in_.read_string();
@@ -43,8 +53,8 @@ std::string SectionReader::read_name() {
 Graphics SectionReader::read_graphics() {
   if (!in_.read_bit()) {
     Graphics g;
-    g.layer = static_cast<std::int32_t>(in_.read_unsigned()) - 1;
-    g.style = static_cast<std::int32_t>(in_.read_unsigned()) - 1;
+    g.layer = index_from_stored(in_.read_unsigned());
+    g.style = index_from_stored(in_.read_unsigned());
     g.behaviour = in_.read_unsigned_short();
     current_graphics_ = g;
   }
