@@ -178,7 +178,8 @@ TEST(ReaderAgreementTest, VersionGatesSchemasAndOtherTessellations) {
     EXPECT_EQ(std::get<prc::Tess3DWire>(ts[0].data).wire_indices,
               std::get<WireTess>(model.FileStructureAt(0).tessellations[0]).wireIndexes);
     const auto& markup = std::get<prc::TessMarkup>(ts[1].data);
-    EXPECT_EQ(markup.texts, std::vector<std::string>{"note"});
+    ASSERT_EQ(markup.texts.size(), 1u);
+    EXPECT_EQ(markup.texts[0], "note");
     EXPECT_EQ(markup.label, "label");
   }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -162,12 +164,34 @@ struct Tess3DWire {
   std::optional<VertexColors> vertex_colors;
 };
 
+// Texts kept end to end in one string. A null text is stored in a single bit, so a string
+// object per text would cost far more than the data holds; here each costs one offset.
+class TextList {
+ public:
+  void push_back(std::string_view text) {
+    chars_.append(text);
+    ends_.push_back(chars_.size());
+  }
+  void reserve(std::size_t count) { ends_.reserve(count); }
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(chars_).substr(begin, ends_[i] - begin);
+  }
+  bool operator==(const TextList&) const = default;
+
+ private:
+  std::string chars_;
+  std::vector<std::size_t> ends_;  // per text: where it ends in chars_
+};
+
 // TESS_Markup (176): PMI drawing codes and texts.
 struct TessMarkup {
   bool is_calculated = false;
   std::vector<double> coordinates;
   std::vector<std::uint32_t> codes;
-  std::vector<std::string> texts;
+  TextList texts;
   std::string label;
   std::uint8_t behaviour = 0;
 };
