@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bit_strings.h"
 #include "section_reader.h"
@@ -107,6 +109,43 @@ TEST(Schema, LoopsVariablesAndConditions) {
     set.run(c.type, in);
     EXPECT_EQ(in.position(), c.end) << c.name;
   }
+}
+
+// A loop of `count` declarations: a step for each, within the work of one run.
+std::vector<std::uint32_t> busy_schema(std::uint32_t count) {
+  return {15, 26, count, 22, 1};
+}
+
+// Every set of a file draws on the same work: a file cannot multiply it by holding many file
+// structures. Alone, each set could run this schema many more times.
+TEST(Schema, SetsOfOneFileShareItsWorkLimit) {
+  const auto work = std::make_shared<prc::SchemaSet::Work>();
+  std::vector<prc::SchemaSet> sets;
+  for (int i = 0; i < 4; ++i) {
+    sets.emplace_back(8137, work);
+    sets.back().add(1003, busy_schema(900'000));
+  }
+  const std::vector<std::uint8_t> data(8, 0);
+  int runs = 0;
+  try {
+    for (int round = 0; round < 8; ++round) {
+      for (const prc::SchemaSet& set : sets) {
+        prc::BitReader in(data, "globals");
+        set.run(1003, in);
+        ++runs;
+      }
+    }
+    ADD_FAILURE() << "all " << runs << " runs within the limit";
+  } catch (const prc::FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("work limit"), std::string::npos) << e.what();
+  }
+  // Each run takes some 900 000 steps of the 20 million a file may take.
+  EXPECT_EQ(runs, 22);
+  // A set with work of its own is not held back by them.
+  prc::SchemaSet alone(8137);
+  alone.add(1003, busy_schema(900'000));
+  prc::BitReader in(data, "globals");
+  alone.run(1003, in);
 }
 
 struct FailureCase {

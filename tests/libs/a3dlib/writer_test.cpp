@@ -205,6 +205,34 @@ TEST(WrittenFiles, SchemasOfNewerWritersAreExecuted) {
             prcwriter::AssemblySample().FileStructureAt(0).occurrences.size());
 }
 
+// The globals schema of every file structure runs once per file structure: together they are
+// held to the work limit of one file (20 million steps), however many file structures it has.
+TEST(WrittenFiles, SchemaWorkIsLimitedForTheWholeFile) {
+  struct Case {
+    std::size_t extra_file_structures;
+    bool loads;
+  };
+  for (const Case c : {Case{18, true}, Case{28, false}}) {
+    prcwriter::Model model = prcwriter::MultiFileStructureSample();
+    for (std::size_t i = 0; i < c.extra_file_structures; ++i) {
+      model.AddFileStructure();
+    }
+    // A loop of 900 000 declarations: within the work of one run.
+    model.globalsSchemas = {{303, {15, 26, 900'000, 22, 1}}};
+    const std::vector<std::uint8_t> bytes = model.Write();
+    const auto file = prc::read_file(std::span<const std::uint8_t>(bytes));
+    const std::size_t runs = c.extra_file_structures + 2;
+    if (c.loads) {
+      EXPECT_TRUE(file.ok()) << runs << " runs: " << file.error().reason;
+    } else if (file.ok()) {
+      ADD_FAILURE() << runs << " runs of the schema loaded";
+    } else {
+      EXPECT_NE(file.error().reason.find("schema exceeds the work limit"), std::string::npos)
+          << file.error().reason;
+    }
+  }
+}
+
 TEST(WrittenFiles, UncompressedFilesInTheHeadersAreSkipped) {
   prcwriter::Model model = prcwriter::AssemblySample();
   model.uncompressedFiles = {std::vector<std::uint8_t>(1000, 0x89)};

@@ -1,6 +1,7 @@
 #include "prc/reader.h"
 
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -28,9 +29,11 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
   file.authoring_version = layout.authoring_version;
   file.uuid = layout.uuid;
   file.application_uuid = layout.application_uuid;
+  // Schemas may take only so many steps in the whole file, whatever its number of sections.
+  const auto schema_work = std::make_shared<SchemaSet::Work>();
   {
     const InflatedSection model_file = inflate(layout.model_file_start, "model file");
-    SchemaSet schemas(kReaderVersion);
+    SchemaSet schemas(kReaderVersion, schema_work);
     SectionReader r(model_file.bytes(), "model file", schemas, layout.authoring_version);
     schemas.read(r.in());
     read_model_file_section(r, file.model, layout.file_structures.size());
@@ -47,7 +50,7 @@ File read_all(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* ow
     const std::uint32_t version = fsl.authoring_version;
 
     // The globals section opens with the schemas that apply to the whole file structure.
-    SchemaSet schemas(kReaderVersion);
+    SchemaSet schemas(kReaderVersion, schema_work);
     {
       const InflatedSection globals = inflate(fsl.offsets[1], "globals");
       SectionReader r(globals.bytes(), "globals", schemas, version);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace prc {
 namespace {
@@ -90,7 +91,7 @@ class SchemaMachine {
   [[noreturn]] void fail(const std::string& what) const { in_.fail(what); }
 
   void step() {
-    if (++steps_ > kMaxStepsPerRun || ++set_.steps_used_ > kMaxStepsPerFile) {
+    if (++steps_ > kMaxStepsPerRun || ++set_.work_->steps_used > kMaxStepsPerFile) {
       fail("schema exceeds the work limit");
     }
   }
@@ -350,7 +351,11 @@ class SchemaMachine {
   std::vector<std::uint64_t> loop_indices_;
 };
 
-SchemaSet::SchemaSet(std::uint32_t reader_version) : reader_version_(reader_version) {}
+SchemaSet::SchemaSet(std::uint32_t reader_version)
+    : SchemaSet(reader_version, std::make_shared<Work>()) {}
+
+SchemaSet::SchemaSet(std::uint32_t reader_version, std::shared_ptr<Work> work)
+    : reader_version_(reader_version), work_(std::move(work)) {}
 
 void SchemaSet::read(BitReader& in) {
   const std::uint32_t count = in.read_unsigned();

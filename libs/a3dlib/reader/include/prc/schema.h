@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "prc/bit_reader.h"
@@ -14,7 +15,16 @@ namespace prc {
 // type. Version blocks run only when the reader's version is below theirs.
 class SchemaSet {
  public:
+  // The steps schemas have taken, counted against one limit for a whole file: a file holds a
+  // schema set for its model file and one per file structure, and all of them share it.
+  struct Work {
+    std::size_t steps_used = 0;
+  };
+
+  // A set with work of its own.
   explicit SchemaSet(std::uint32_t reader_version);
+  // A set whose runs count against `work`, shared with the other sets of the same file.
+  SchemaSet(std::uint32_t reader_version, std::shared_ptr<Work> work);
 
   // Reads a schema block: number of schemas, then per schema its entity type and tokens.
   void read(BitReader& in);
@@ -31,7 +41,7 @@ class SchemaSet {
   friend class SchemaMachine;
   std::uint32_t reader_version_;
   std::map<std::uint32_t, std::vector<std::uint32_t>> schemas_;
-  mutable std::size_t steps_used_ = 0;  // over all runs: caps the work a file can cause
+  std::shared_ptr<Work> work_;  // over all runs of every set sharing it: caps a file's work
 };
 
 }  // namespace prc
