@@ -450,11 +450,7 @@ class MeshDecoder {
       if (back >= vn.count) {
         stop("normal reference beyond the normals of point " + std::to_string(v));
       }
-      std::uint32_t normal = vn.latest;
-      for (; back > 0; --back) {
-        normal = earlier_normal_[normal];
-      }
-      return normal;
+      return earlier_normal(vn.latest, back);
     }
     return new_normal(t, v);
   }
@@ -464,9 +460,38 @@ class MeshDecoder {
     const bool fz = normal_bit(), fx = normal_bit(), fy = normal_bit();
     const std::uint32_t normal = decode_normal(t, fz, fx, fy);
     VertexNormals& vn = vertex_normals_[v];
-    earlier_normal_.push_back(vn.latest);
+    links_.push_back(vn.count == 0 ? NormalLink{normal, normal, 0} : link_after(vn.latest));
     vn.latest = normal;
     ++vn.count;
+    return normal;
+  }
+
+  // Per normal: the vertex's normal before it, a normal further back to jump to (both itself
+  // for the vertex's first), and its place among the vertex's normals (0 for the first).
+  struct NormalLink {
+    std::uint32_t previous;
+    std::uint32_t jump;
+    std::uint32_t ordinal;
+  };
+
+  // The link of a vertex's new normal that follows `previous`. Its jump goes as far back as
+  // the previous normal's two jumps together when those two are equally long, else one normal
+  // back: the jumps then reach any earlier normal in a number of steps that grows with the
+  // logarithm of how far back it lies.
+  NormalLink link_after(std::uint32_t previous) const {
+    const NormalLink& p = links_[previous];
+    const NormalLink& j = links_[p.jump];
+    const bool doubled = p.ordinal - j.ordinal == j.ordinal - links_[j.jump].ordinal;
+    return {previous, doubled ? j.jump : previous, p.ordinal + 1};
+  }
+
+  // The normal `back` normals before `normal` among its vertex's (at most its ordinal).
+  std::uint32_t earlier_normal(std::uint32_t normal, std::uint32_t back) const {
+    const std::uint32_t target = links_[normal].ordinal - back;
+    while (links_[normal].ordinal > target) {
+      const NormalLink& link = links_[normal];
+      normal = links_[link.jump].ordinal >= target ? link.jump : link.previous;
+    }
     return normal;
   }
 
@@ -587,7 +612,7 @@ class MeshDecoder {
     return tess;
   }
 
-  // A vertex's normals, latest first through `earlier_normal_`.
+  // A vertex's normals, latest first through their links.
   struct VertexNormals {
     std::uint32_t latest = 0;
     std::uint32_t count = 0;
@@ -605,7 +630,7 @@ class MeshDecoder {
   std::vector<Vec3> points_;
   std::vector<Vec3> normals_;
   std::vector<VertexNormals> vertex_normals_;
-  std::vector<std::uint32_t> earlier_normal_;  // per normal: its vertex's previous one
+  std::vector<NormalLink> links_;  // per normal
   NormalFrame frame_{};
   std::size_t triangle_serial_ = 0, frame_of_triangle_ = ~std::size_t{0};
   std::vector<std::uint32_t> face_normals_;
