@@ -159,11 +159,26 @@ class Measurer {
     return true;
   }
 
-  // Adds what the walk makes of the item (and a set's children) to `total`.
+  // Adds what the walk makes of the item (and a set's children) to `total`. A set may name
+  // the same item more than once, so items are measured once each too.
   bool Item(const A3DRiRepresentationItem* item, ExpandedSize& total, int depth) {
     if (depth >= kMaxTreeDepth) {
       return false;  // the walk refuses such nesting
     }
+    if (auto known = items_.find(item); known != items_.end()) {
+      AddTo(total, known->second);
+      return true;
+    }
+    ExpandedSize own;
+    const bool complete = ItemContents(item, own, depth);
+    AddTo(total, own);
+    if (complete) {
+      items_[item] = own;
+    }
+    return complete;
+  }
+
+  bool ItemContents(const A3DRiRepresentationItem* item, ExpandedSize& total, int depth) {
     total.items = Add(total.items, 1);
     A3DRecord<A3DRiRepresentationItemData> data(A3DEntryPoints.A3DRiRepresentationItemGet);
     if (data.Get(item) != A3D_SUCCESS) {
@@ -228,6 +243,7 @@ class Measurer {
 
   std::unordered_map<const void*, ExpandedSize> occurrences_;
   std::unordered_map<const void*, ExpandedSize> parts_;
+  std::unordered_map<const void*, ExpandedSize> items_;
   std::unordered_map<const void*, ExpandedSize> tessellations_;
   std::unordered_set<const void*> open_;
 };

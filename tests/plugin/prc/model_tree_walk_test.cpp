@@ -335,6 +335,23 @@ TEST_F(WalkTest, SharedChildrenCannotMultiplyVisitsWithoutLimit) {
     EXPECT_EQ(LastError(), c.message);
     ExpectEverythingReleased();
   }
+
+  // Sets that name the next set twice: the same count, reached through items alone.
+  SetUp();
+  Item* set = ItemOf(nullptr);
+  for (int level = 0; level < 40; ++level) {
+    Item* outer = state().Make<Item>(kA3DTypeRiSet);
+    outer->children = {set, set};
+    set = outer;
+  }
+  ModelOf({Occ(PartOf({set}))});
+  ON_ClassArray<ON_Mesh> meshes;
+  EXPECT_EQ(Convert(meshes), 0);
+  EXPECT_EQ(LastError(),
+            "Model too large [2199023255551 representation items once its assembly is expanded; "
+            "at most 2000000 per export]");
+  EXPECT_EQ(meshes.Count(), 0);
+  ExpectEverythingReleased();
 }
 
 TEST_F(WalkTest, WhatCannotBeMeasuredStillCountsWhatComesBeforeIt) {
