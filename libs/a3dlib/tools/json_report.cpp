@@ -93,7 +93,11 @@ void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& 
         write_reference(out, *node.part_from);
       }
       out << ",\"items\":";
-      write_items(out, part.items, 0);
+      if (node.items_listed) {
+        write_items(out, part.items, 0);
+      } else {
+        out << "null";
+      }
       out << '}';
     } else {
       out << "null";

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "marlin/printable_text.h"
 #include "marlin_version.h"
 #include "prc/reader.h"
 #include "reports.h"
@@ -32,23 +33,28 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
+    std::cout << app.help() << std::flush;
+    return std::cout ? 0 : 1;
   } catch (const CLI::CallForVersion&) {
-    std::cout << app.version() << '\n';
-    return 0;
+    std::cout << app.version() << '\n' << std::flush;
+    return std::cout ? 0 : 1;
   } catch (const CLI::ParseError& error) {
     std::cerr << "prc-info: " << error.what() << "\n" << app.help();
     return kExitUsage;
   }
+  // The path and the reasons (which may repeat it) are shown so that none of their bytes can
+  // act on the terminal.
+  const std::string shown = marlin::PrintableText(path);
   const prc::Expected<prc::File> file = prc::read_file(std::filesystem::path(path));
   if (!file) {
-    std::cerr << "prc-info: " << path << ": " << file.error().reason << '\n';
+    std::cerr << "prc-info: " << shown << ": " << marlin::PrintableText(file.error().reason)
+              << '\n';
     return 1;
   }
   const prc::Expected<prc_info::Summary> summary = prc_info::summarize(*file);
   if (!summary) {
-    std::cerr << "prc-info: " << path << ": " << summary.error().reason << '\n';
+    std::cerr << "prc-info: " << shown << ": " << marlin::PrintableText(summary.error().reason)
+              << '\n';
     return 1;
   }
   if (json) {
@@ -57,5 +63,9 @@ int main(int argc, char** argv) {
     prc_info::write_text(std::cout, *file, *summary);
   }
   std::cout.flush();
-  return std::cout ? 0 : 1;
+  if (!std::cout) {
+    std::cerr << "prc-info: " << shown << ": the report could not be written to standard output\n";
+    return 1;
+  }
+  return 0;
 }

@@ -11,7 +11,20 @@ namespace prc_info {
 namespace {
 
 constexpr int kMaxDepth = 64;
-constexpr std::size_t kMaxNodes = 100000;  // shared prototypes can multiply the tree
+// Shared prototypes can multiply the tree: at most this many nodes and listed items together,
+// each a line of the text report, every placement of a part listing its items again.
+constexpr std::size_t kMaxNodes = 100000;
+
+// A part's items as the reports list them: set members included, to the reports' depth.
+std::size_t listed_items(const std::vector<prc::RepresentationItem>& items, int depth) {
+  std::size_t count = items.size();
+  if (depth < kMaxDepth) {
+    for (const prc::RepresentationItem& item : items) {
+      count += listed_items(item.children, depth + 1);
+    }
+  }
+  return count;
+}
 
 // Builds the resolved occurrence tree with the export's rule, and lists the parts it places.
 class TreeBuilder {
@@ -83,6 +96,12 @@ class TreeBuilder {
                 instance.part_from = link.at;
               }
               placed_.push_back({link.at.file_structure, *po.part});
+              nodes_ += listed_items(
+                  file_.file_structures[link.at.file_structure].parts[*po.part].items, 0);
+              if (nodes_ > kMaxNodes) {
+                instance.items_listed = false;
+                truncated_ = true;
+              }
               break;
           }
           return true;

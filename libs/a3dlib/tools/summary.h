@@ -50,7 +50,8 @@ struct OccurrenceNode {
   std::size_t part_file_structure = 0;
   std::uint32_t part = 0;
   std::optional<prc::OccurrenceLocation> part_from;  // set: the part of this prototype
-  std::string unresolved;                            // a reference that leads nowhere
+  bool items_listed = true;  // false: the tree's size limit was reached at this part's items
+  std::string unresolved;    // a reference that leads nowhere
 };
 
 // A part definition as the export places it: one per visit of a resolved occurrence's part.

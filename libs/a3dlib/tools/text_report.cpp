@@ -59,8 +59,11 @@ void write_node(std::ostream& out, const prc::File& file, const OccurrenceNode& 
     if (node.part < fs.parts.size()) {
       const prc::PartDefinition& part = fs.parts[node.part];
       out << inner << "part " << node.part_file_structure << '/' << node.part << ' '
-          << quoted(part.base.name) << ", " << part.items.size() << " item(s)" << from << '\n';
-      write_items(out, part.items, inner + "  ", 0);
+          << quoted(part.base.name) << ", " << part.items.size() << " item(s)" << from
+          << (node.items_listed ? "" : ", not listed (tree truncated)") << '\n';
+      if (node.items_listed) {
+        write_items(out, part.items, inner + "  ", 0);
+      }
     } else {
       out << inner << "part " << node.part << " (missing)" << from << '\n';
     }

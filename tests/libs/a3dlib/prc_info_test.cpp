@@ -97,6 +97,40 @@ TEST(PrcInfo, NamesFromTheFileCannotActOnTheTerminal) {
   }
 }
 
+TEST(PrcInfo, ATreeThatRepeatsALargePartStopsAtTheSizeLimit) {
+  // 2^10 placements of one part of 2000 items: two million item lines if each were listed.
+  prcwriter::Model model;
+  prcwriter::FileStructure& fs = model.AddFileStructure();
+  const std::uint32_t tess = fs.AddTessellation(prcwriter::GridTess(2));
+  prcwriter::Part part{.name = "part"};
+  part.items.assign(2000, prcwriter::PolyBrep(tess));
+  std::uint32_t level = fs.AddOccurrence({.name = "leaf", .part = fs.AddPart(part)});
+  for (int i = 0; i < 10; ++i) {
+    prcwriter::Occurrence parent{.name = "level"};
+    parent.sons.assign(2, level);
+    level = fs.AddOccurrence(parent);
+  }
+  model.AddRoot(fs.Ref(level));
+  const std::vector<std::uint8_t> bytes = model.Write();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("prc_info_large_" + std::to_string(::getpid()) + ".prc");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+
+  const CommandResult text = run(path.string());
+  const CommandResult json = run("--json " + path.string());
+  std::filesystem::remove(path);
+  ASSERT_EQ(text.status, 0);
+  EXPECT_LT(text.out.size(), std::size_t{8} << 20);
+  EXPECT_NE(text.out.find("2000 item(s), not listed (tree truncated)"), std::string::npos);
+  EXPECT_NE(text.out.find("(tree truncated)\n"), std::string::npos);
+  ASSERT_EQ(json.status, 0);
+  EXPECT_LT(json.out.size(), std::size_t{16} << 20);
+  EXPECT_NE(json.out.find(R"("items":null)"), std::string::npos);
+  EXPECT_NE(json.out.find(R"("tree_truncated":true)"), std::string::npos);
+}
+
 TEST(PrcInfo, UnreadableFileGivesTheReasonAndFails) {
   const CommandResult missing = run("--json /nonexistent/x.prc 2>&1");
   EXPECT_EQ(missing.status, 1);
@@ -106,6 +140,19 @@ TEST(PrcInfo, UnreadableFileGivesTheReasonAndFails) {
   EXPECT_NE(not_prc.out.find("not a PRC file"), std::string::npos) << not_prc.out;
   const CommandResult usage = run("2>&1");
   EXPECT_EQ(usage.status, 2);
+  const CommandResult directory = run(std::string(PRC_FIXTURE_DIR) + " 2>&1");
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_NE(directory.out.find("it is a directory"), std::string::npos) << directory.out;
+  // A file name's bytes are shown, not sent to the terminal.
+  const CommandResult named = run(R"sh("$(printf '/nonexistent/\033]0;title\a.prc')" 2>&1)sh");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.out.find('\x1b'), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find("\\x1b]0;title\\x07.prc"), std::string::npos) << named.out;
+  // Standard error to the test, the report into a full device.
+  const CommandResult full =
+      run(prc_test::fixture("g01_tetra_mesh.prc").string() + " 2>&1 >/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.out.find("could not be written"), std::string::npos) << full.out;
 }
 
 TEST(PrcInfo, VersionAndHelpAreNotFileNames) {

@@ -1,9 +1,12 @@
 #include "prc/reader.h"
 
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "file_layout.h"
@@ -107,12 +110,17 @@ Expected<File> read_file(std::vector<std::uint8_t>&& bytes) {
 }
 
 Expected<File> read_file(const std::filesystem::path& path) {
+  // A directory opens as a stream on some systems, with a size that is no file's.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    return Error{"cannot read " + path.string() + ": it is a directory"};
+  }
   std::ifstream stream(path, std::ios::binary | std::ios::ate);
   if (!stream) {
     return Error{"cannot open " + path.string()};
   }
   const std::streamoff size = stream.tellg();
-  if (size < 0) {
+  if (size < 0 || static_cast<std::uintmax_t>(size) > std::numeric_limits<std::size_t>::max()) {
     return Error{"cannot read " + path.string()};
   }
   std::vector<std::uint8_t> bytes;
