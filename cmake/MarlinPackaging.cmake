@@ -5,7 +5,8 @@ set(CPACK_PACKAGE_NAME marlin)
 set(CPACK_PACKAGE_VENDOR "Marlin")
 set(CPACK_PACKAGE_CONTACT "Marlin maintainers <marlin@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "export the 3D models of PDF documents to VTK files")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: set() would join several with semicolons.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Marlin reads the PRC models embedded in the 3D annotations of PDF documents and writes\n"
   "their triangle meshes to legacy VTK files for ParaView and VTK. The package holds the\n"
   "command `marlin`, the PRC inspector `prc-info` and a ParaView reader plug-in.")

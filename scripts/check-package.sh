@@ -10,15 +10,33 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$PWD/build/default
 
+# The check installs and removes its own package: a copy installed here would be replaced,
+# then removed.
+if dpkg-query -W -f='${Status}' marlin 2>/dev/null | grep -q 'install ok installed'; then
+  echo "check-package: marlin is installed on this machine; remove it first (dpkg -r marlin)" >&2
+  exit 1
+fi
+
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/marlin_*.deb)
+# The package just built (an older one may be left beside it).
+deb=$(ls -t "$build"/marlin_*.deb | head -n 1)
 echo "check-package: $(basename "$deb")"
 dpkg-deb -f "$deb" Depends
+# The long description is one text (a list in CMake would put semicolons into it).
+if dpkg-deb -f "$deb" Description | grep -q ';'; then
+  echo "check-package: the package description holds a list separator" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 cleanup() {
-  dpkg --purge marlin >/dev/null 2>&1 || true
+  local status=$?
+  if ! dpkg --purge marlin >/dev/null; then
+    echo "check-package: the package could not be removed" >&2
+    status=1
+  fi
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 dpkg -i "$deb" >/dev/null
