@@ -278,29 +278,23 @@ int ExportBudget::Take(const ExpandedSize& size, std::uint64_t copies) {
   ExpandedSize total = taken_;
   AddTo(total, {Multiply(size.points, copies), Multiply(size.triangles, copies),
                 Multiply(size.items, copies)});
-  CString message;
+  const auto refuse = [](std::uint64_t count, const char* what, std::uint64_t limit) {
+    CString message;
+    message.Format(
+        "Model too large [%llu %s once its assembly is expanded; at most %llu per export]",
+        static_cast<unsigned long long>(count), what, static_cast<unsigned long long>(limit));
+    SetLastErrorMessage(message);
+    return 0;
+  };
   if (total.triangles > kMaxExportTriangles) {
-    message.Format(
-        "Model too large [%llu triangles once its assembly is expanded; "
-        "at most %llu per export]",
-        static_cast<unsigned long long>(total.triangles),
-        static_cast<unsigned long long>(kMaxExportTriangles));
-  } else if (total.points > kMaxExportPoints) {
-    message.Format(
-        "Model too large [%llu points once its assembly is expanded; "
-        "at most %llu per export]",
-        static_cast<unsigned long long>(total.points),
-        static_cast<unsigned long long>(kMaxExportPoints));
-  } else if (total.items > kMaxExportItems) {
-    message.Format(
-        "Model too large [%llu representation items once its assembly is expanded; "
-        "at most %llu per export]",
-        static_cast<unsigned long long>(total.items),
-        static_cast<unsigned long long>(kMaxExportItems));
-  } else {
-    taken_ = total;
-    return 1;
+    return refuse(total.triangles, "triangles", kMaxExportTriangles);
   }
-  SetLastErrorMessage(message);
-  return 0;
+  if (total.points > kMaxExportPoints) {
+    return refuse(total.points, "points", kMaxExportPoints);
+  }
+  if (total.items > kMaxExportItems) {
+    return refuse(total.items, "representation items", kMaxExportItems);
+  }
+  taken_ = total;
+  return 1;
 }

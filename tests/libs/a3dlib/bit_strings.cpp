@@ -23,6 +23,22 @@ std::vector<std::uint8_t> bits(std::string_view text) {
   return out;
 }
 
+std::string byte_bits(std::uint32_t value) {
+  std::string s;
+  for (int b = 7; b >= 0; --b) {
+    s += ((value >> b) & 1u) ? '1' : '0';
+  }
+  return s;
+}
+
+std::string unsigned_bits(std::uint32_t value) {
+  std::string s;
+  for (; value != 0; value >>= 8) {
+    s += '1' + byte_bits(value & 0xFF);
+  }
+  return s + '0';
+}
+
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

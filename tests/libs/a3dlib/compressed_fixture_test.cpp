@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "file_layout.h"
-#include "section_inflation.h"
 #include "prc/reader.h"
 #include "prc/schema.h"
 #include "prc/triangulate.h"
 #include "prc/type_codes.h"
+#include "section_inflation.h"
 #include "section_reader.h"
 
 namespace {

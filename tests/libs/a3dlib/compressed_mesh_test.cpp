@@ -21,13 +21,7 @@
 
 namespace {
 
-std::string byte_bits(std::uint32_t value) {
-  std::string s;
-  for (int b = 7; b >= 0; --b) {
-    s += ((value >> b) & 1u) ? '1' : '0';
-  }
-  return s;
-}
+using prc_test::byte_bits;
 
 // A count below 256 as the format writes unsigned integers.
 std::string count_bits(std::uint32_t value) {

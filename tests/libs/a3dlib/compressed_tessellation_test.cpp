@@ -35,24 +35,14 @@ class Payload {
   // The array as the main stream stores it: compressed bit, word count, bytes, bits used.
   std::string stored() const {
     const std::size_t words = (bits_ + 31) / 32;
-    std::string out = "1" + unsigned_bits(static_cast<std::uint32_t>(words));
+    std::string out = "1" + prc_test::unsigned_bits(static_cast<std::uint32_t>(words));
     for (std::size_t i = 0; i < words * 4; ++i) {
       const std::uint8_t byte = i < bytes_.size() ? bytes_[i] : 0;
       for (int b = 7; b >= 0; --b) {
         out += ((byte >> b) & 1) ? '1' : '0';
       }
     }
-    return out + unsigned_bits(static_cast<std::uint32_t>(bits_ - (words - 1) * 32));
-  }
-  static std::string unsigned_bits(std::uint32_t v) {
-    std::string out;
-    for (; v != 0; v >>= 8) {
-      out += '1';
-      for (int b = 7; b >= 0; --b) {
-        out += ((v >> b) & 1) ? '1' : '0';
-      }
-    }
-    return out + '0';
+    return out + prc_test::unsigned_bits(static_cast<std::uint32_t>(bits_ - (words - 1) * 32));
   }
 
  private:

@@ -11,9 +11,9 @@
 
 #include "bit_strings.h"
 #include "file_layout.h"
-#include "section_inflation.h"
 #include "prc/reader.h"
 #include "prc/triangulate.h"
+#include "section_inflation.h"
 #include "section_reader.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "bit_strings.h"
 #include "prcwriter/builders.h"
@@ -34,6 +35,20 @@ CommandResult run(const std::string& arguments) {
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// Both reports of a model written to a file of its own.
+std::pair<CommandResult, CommandResult> run_text_and_json(const prcwriter::Model& model) {
+  const std::vector<std::uint8_t> bytes = model.Write();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("prc_info_model_" + std::to_string(::getpid()) + ".prc");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  std::pair<CommandResult, CommandResult> reports{run(path.string()),
+                                                  run("--json " + path.string())};
+  std::filesystem::remove(path);
+  return reports;
 }
 
 TEST(PrcInfo, JsonCarriesTessellationsAndTotals) {
@@ -77,16 +92,7 @@ TEST(PrcInfo, NamesFromTheFileCannotActOnTheTerminal) {
   const std::string hostile = "\x1b[2J\nred\xff\xc3\xa9";
   prcwriter::Model model = prcwriter::SingleMeshModel(prcwriter::GridTess(2));
   model.FileStructureAt(0).occurrences.front().name = hostile;
-  const std::vector<std::uint8_t> bytes = model.Write();
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("prc_info_names_" + std::to_string(::getpid()) + ".prc");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-
-  const CommandResult text = run(path.string());
-  const CommandResult json = run("--json " + path.string());
-  std::filesystem::remove(path);
+  const auto [text, json] = run_text_and_json(model);
   ASSERT_EQ(text.status, 0) << text.out;
   EXPECT_NE(text.out.find("\"\\x1b[2J\\x0ared\\xff\xc3\xa9\""), std::string::npos) << text.out;
   ASSERT_EQ(json.status, 0) << json.out;
@@ -111,16 +117,7 @@ TEST(PrcInfo, ATreeThatRepeatsALargePartStopsAtTheSizeLimit) {
     level = fs.AddOccurrence(parent);
   }
   model.AddRoot(fs.Ref(level));
-  const std::vector<std::uint8_t> bytes = model.Write();
-  const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("prc_info_large_" + std::to_string(::getpid()) + ".prc");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-
-  const CommandResult text = run(path.string());
-  const CommandResult json = run("--json " + path.string());
-  std::filesystem::remove(path);
+  const auto [text, json] = run_text_and_json(model);
   ASSERT_EQ(text.status, 0);
   EXPECT_LT(text.out.size(), std::size_t{8} << 20);
   EXPECT_NE(text.out.find("2000 item(s), not listed (tree truncated)"), std::string::npos);

@@ -64,17 +64,7 @@ TEST(SectionCaches, GraphicsAreReusedUntilNewOnesAreRead) {
   EXPECT_EQ(g.behaviour, 0x0001);
 }
 
-// An unsigned integer as stored: a 1 and a byte per byte, lowest first, then a 0.
-std::string unsigned_bits(std::uint32_t value) {
-  std::string s;
-  for (; value != 0; value >>= 8) {
-    s += '1';
-    for (int b = 7; b >= 0; --b) {
-      s += ((value >> b) & 1u) ? '1' : '0';
-    }
-  }
-  return s + '0';
-}
+using prc_test::unsigned_bits;
 
 TEST(SectionCaches, GraphicsIndicesAreStoredPlusOne) {
   struct Case {

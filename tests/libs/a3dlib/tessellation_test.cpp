@@ -12,22 +12,8 @@
 
 namespace {
 
-std::string byte_bits(std::uint32_t value) {
-  std::string s;
-  for (int b = 7; b >= 0; --b) {
-    s += ((value >> b) & 1u) ? '1' : '0';
-  }
-  return s;
-}
-
-// An unsigned integer as stored: a 1 and a byte per byte, lowest first, then a 0.
-std::string unsigned_bits(std::uint32_t value) {
-  std::string s;
-  for (; value != 0; value >>= 8) {
-    s += '1' + byte_bits(value & 0xFF);
-  }
-  return s + '0';
-}
+using prc_test::byte_bits;
+using prc_test::unsigned_bits;
 
 // A non-null string: its length, then its characters.
 std::string string_bits(std::string_view text) {
