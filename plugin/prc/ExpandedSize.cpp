@@ -32,6 +32,7 @@ std::uint64_t Multiply(std::uint64_t a, std::uint64_t n) {
 void AddTo(ExpandedSize& total, const ExpandedSize& part) {
   total.points = Add(total.points, part.points);
   total.triangles = Add(total.triangles, part.triangles);
+  total.meshes = Add(total.meshes, part.meshes);
   total.items = Add(total.items, part.items);
 }
 
@@ -189,6 +190,7 @@ class Measurer {
       if (!Tessellation(data->m_pTessBase, tessellation)) {
         return false;
       }
+      tessellation.meshes = 1;
       AddTo(total, tessellation);
     }
     A3DEEntityType type = kA3DTypeUnknown;
@@ -269,7 +271,7 @@ ExpandedSize MeasureMeshes(const ON_ClassArray<ON_Mesh>& meshes) {
   ExpandedSize size;
   for (int i = 0; i < meshes.Count(); ++i) {
     AddTo(size, {static_cast<std::uint64_t>(meshes[i].m_V.Count()),
-                 static_cast<std::uint64_t>(meshes[i].m_F.Count()), 1});
+                 static_cast<std::uint64_t>(meshes[i].m_F.Count()), 1, 1});
   }
   return size;
 }
@@ -277,7 +279,7 @@ ExpandedSize MeasureMeshes(const ON_ClassArray<ON_Mesh>& meshes) {
 int ExportBudget::Take(const ExpandedSize& size, std::uint64_t copies) {
   ExpandedSize total = taken_;
   AddTo(total, {Multiply(size.points, copies), Multiply(size.triangles, copies),
-                Multiply(size.items, copies)});
+                Multiply(size.meshes, copies), Multiply(size.items, copies)});
   const auto refuse = [](std::uint64_t count, const char* what, std::uint64_t limit) {
     CString message;
     message.Format(
@@ -291,6 +293,9 @@ int ExportBudget::Take(const ExpandedSize& size, std::uint64_t copies) {
   }
   if (total.points > kMaxExportPoints) {
     return refuse(total.points, "points", kMaxExportPoints);
+  }
+  if (total.meshes > kMaxExportMeshes) {
+    return refuse(total.meshes, "meshes", kMaxExportMeshes);
   }
   if (total.items > kMaxExportItems) {
     return refuse(total.items, "representation items", kMaxExportItems);

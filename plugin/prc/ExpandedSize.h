@@ -11,7 +11,8 @@
 struct ExpandedSize {
   std::uint64_t points = 0;
   std::uint64_t triangles = 0;
-  std::uint64_t items = 0;  // representation items visited; each makes a mesh at most
+  std::uint64_t meshes = 0;  // items with a tessellation: a mesh each
+  std::uint64_t items = 0;   // representation items visited, with or without a tessellation
 };
 
 // The most points and triangles one export may hold: 100 million each, well within what a
@@ -19,16 +20,19 @@ struct ExpandedSize {
 // are 32-bit signed) and about 3 GB of meshes in memory.
 inline constexpr std::uint64_t kMaxExportPoints = 100'000'000;
 inline constexpr std::uint64_t kMaxExportTriangles = 100'000'000;
-// The most representation items one export may visit: each costs the library's records and, with
-// a tessellation, a mesh of its own even when it is empty (a few hundred bytes), so a small file
-// that repeats empty or tiny items would otherwise take time and memory without bound. Real
-// assemblies hold some thousands to a few hundred thousand.
-inline constexpr std::uint64_t kMaxExportItems = 2'000'000;
+// The most meshes one export may hold: each costs a few hundred bytes even when it is empty, so a
+// small file that repeats empty or tiny tessellations would otherwise take memory without
+// bound. Real assemblies hold some thousands to a few hundred thousand.
+inline constexpr std::uint64_t kMaxExportMeshes = 2'000'000;
+// The most representation items one export may visit, meshes or not (exact geometry, sets):
+// each costs the library's records, so repeated items would otherwise take time without bound.
+inline constexpr std::uint64_t kMaxExportItems = 20'000'000;
 
 // The size of the model's meshes as the walk would make them (counts saturate far above the
 // limits), measured in the walk's order. False when the library cannot describe some entity or
 // the nesting goes deeper than the walk goes: `size` then holds what was measured before that
-// point, which is everything the walk converts before it stops there with its own message.
+// point, which is at least everything the walk converts before it stops (there, with its own
+// message, or earlier at a limit of its own).
 bool MeasureModelFile(const A3DAsmModelFileData& model, ExpandedSize& size);
 
 // The size of the meshes already collected.

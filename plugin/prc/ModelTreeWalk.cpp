@@ -49,12 +49,14 @@ int ConvertModelFile(const A3DAsmModelFile* model, ON_ClassArray<ON_Mesh>& meshe
   }
   // Refused before a single mesh is built when the expanded model, as often as the document
   // refers to it, would pass the limits of one export. Where the measure stops short, at an
-  // entity the library cannot describe or nesting too deep, the walk stops too, having built
-  // no more than what was measured.
-  ExpandedSize size;
-  MeasureModelFile(*data, size);
-  if (copies > 0 && !budget.Take(size, copies)) {
-    return 0;
+  // entity the library cannot describe or nesting too deep, the walk stops there too (if not
+  // before), having built no more than what was measured.
+  if (copies > 0) {
+    ExpandedSize size;
+    MeasureModelFile(*data, size);
+    if (!budget.Take(size, copies)) {
+      return 0;
+    }
   }
   ModelWalk walk;
   const Placement root = Placement::Identity();

@@ -311,22 +311,29 @@ TEST_F(WalkTest, SharedPlacedPrototypeLandsOncePerInstance) {
 
 TEST_F(WalkTest, SharedChildrenCannotMultiplyVisitsWithoutLimit) {
   // Each level refers to the next one twice: 2^40 visits if nothing stopped them. With an item
-  // (even one without a tessellation) at the bottom, the model is refused for its expanded count
-  // of items before it is walked; with none, the walk stops at its count of visits.
+  // at the bottom the model is refused before it is walked, for its expanded count of items or,
+  // with an empty tessellation in the item, of meshes; with none, the walk stops at its count of
+  // visits.
   struct Case {
-    bool item;
+    enum { kNothing, kItem, kEmptyMesh } bottom;
+    int levels;
     const char* message;
   };
   const Case cases[] = {
-      {true,
+      {Case::kItem, 40,
        "Model too large [1099511627776 representation items once its assembly is expanded; at "
-       "most 2000000 per export]"},
-      {false, "Invalid product occurence tree [Too many occurences]"},
+       "most 20000000 per export]"},
+      {Case::kEmptyMesh, 22,
+       "Model too large [4194304 meshes once its assembly is expanded; at most 2000000 per "
+       "export]"},
+      {Case::kNothing, 40, "Invalid product occurence tree [Too many occurences]"},
   };
   for (const Case& c : cases) {
     SetUp();
-    Occurrence* next = c.item ? Occ(PartOf({ItemOf(nullptr)})) : Occ();
-    for (int level = 0; level < 40; ++level) {
+    Occurrence* next = c.bottom == Case::kItem        ? Occ(PartOf({ItemOf(nullptr)}))
+                       : c.bottom == Case::kEmptyMesh ? Occ(PartOf({ItemOf(Tess({}, {}))}))
+                                                      : Occ();
+    for (int level = 0; level < c.levels; ++level) {
       next = Occ(nullptr, {next, next});
     }
     ModelOf({next});
@@ -349,14 +356,15 @@ TEST_F(WalkTest, SharedChildrenCannotMultiplyVisitsWithoutLimit) {
   EXPECT_EQ(Convert(meshes), 0);
   EXPECT_EQ(LastError(),
             "Model too large [2199023255551 representation items once its assembly is expanded; "
-            "at most 2000000 per export]");
+            "at most 20000000 per export]");
   EXPECT_EQ(meshes.Count(), 0);
   ExpectEverythingReleased();
 }
 
 TEST_F(WalkTest, WhatCannotBeMeasuredStillCountsWhatComesBeforeIt) {
-  // 2^27 copies of a one-triangle part, then a son the library cannot describe: the copies
-  // before it are what the walk would build before failing there, so they alone are refused.
+  // 2^27 copies of a one-triangle part, then a son the library cannot describe: the measure
+  // stops there, and what it counted before (all the walk could build before that son) is
+  // refused.
   Occurrence* next = Occ(PartOf({MarkedItem(1)}));
   for (int level = 0; level < 27; ++level) {
     next = Occ(nullptr, {next, next});
