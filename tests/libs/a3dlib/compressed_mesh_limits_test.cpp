@@ -33,25 +33,21 @@ TEST(CompressedMeshLimits, CountsBeyondTheDataAreRefusedWithAReason) {
     ASSERT_TRUE(mesh) << mesh.error().reason;
     EXPECT_EQ(mesh->faces.size(), 1u);
   }
+  {
+    // A face may tessellate to nothing: face 0 is empty, the triangle is in face 1.
+    prc::CompressedTessellationFields f = one_triangle();
+    f.triangle_faces = {1};
+    f.face_count = 2;
+    const auto mesh = prc::decode_compressed_mesh(f);
+    ASSERT_TRUE(mesh) << mesh.error().reason;
+    EXPECT_EQ(mesh->faces.size(), 2u);
+  }
   struct Case {
     const char* name;
     std::function<void(prc::CompressedTessellationFields&)> change;
     const char* reason;
   };
   const Case cases[] = {
-      // One triangle and a face number far beyond it: a record per face number would follow.
-      {"face number beyond the triangles",
-       [](auto& f) {
-         f.triangle_faces = {4000};
-         f.face_count = 4001;
-       },
-       "face number 4000 beyond the triangle count 1"},
-      {"two faces for one triangle",
-       [](auto& f) {
-         f.triangle_faces = {1};
-         f.face_count = 2;
-       },
-       "face number 1 beyond the triangle count 1"},
       // Triangles whose face and edge arrays cost no bits (a single coded value), with
       // nothing else behind them.
       {"triangles beyond the reference flags",

@@ -68,16 +68,18 @@ Payload edge_status() {
   return p;
 }
 
-std::string body(const std::string& edge_status_bits) {
+// Triangle faces 0, 0, 0: three 8-bit width deltas (1, 0, 0), then a 1-bit value each.
+constexpr char kFacesZero[] = "0 1 00000011 0 00000001 00000000 00000000 0 0 0";
+
+std::string body(const std::string& edge_status_bits, const std::string& faces = kFacesZero) {
   std::string s = "0 1 0000 0";                      // not calculated, has faces, tolerance 1.0
   s += std::string(96, '0');                         // origin
   s += "0 1 00000011 0 00000010 00000000 00000011";  // point bit counts 2, 0, 3
   s += "01 110";                                     // points: 1, 0, -2
   s += edge_status_bits;
-  s += "0 1 00000011 0 00000001 00000000 00000000";  // triangle faces: bit counts 1, 1, 1
-  s += "0 0 0";                                      // faces 0, 0, 0
-  s += "0";                                          // no reference points
-  s += "0";                                          // point references: none (uncompressed form)
+  s += faces;
+  s += "0";                  // no reference points
+  s += "0";                  // point references: none (uncompressed form)
   s += "1 000 01 00000000";  // recalculate normals: a reversed bit per triangle, angle, flags
   s += "0 0";                // no point colours, one line attribute per face
   s += "0 0";                // line attributes: empty
@@ -106,6 +108,36 @@ TEST(CompressedTessellation, IsReadPastWithItsHuffmanArrays) {
   EXPECT_EQ(tess.face_count, 1u);
   EXPECT_FALSE(tess.is_textured);
   EXPECT_EQ(r.in().position(), bit_count(text));
+}
+
+// Faces 0, 0 and `last` (widths 1, 1, 25), so `last` + 1 face records.
+std::string faces_up_to(std::uint32_t last) {
+  std::string s = "0 1 00000011 0 00000001 00000000 00011000 0 0 0";
+  for (int b = 23; b >= 0; --b) {
+    s += ((last >> b) & 1u) ? '1' : '0';
+  }
+  return s;
+}
+
+// Faces without a triangle are kept, as long as the section could hold a bit for each record.
+TEST(CompressedTessellation, FaceRecordsAreBoundedByTheSection) {
+  const prc::SchemaSet schemas(8137);
+  {
+    const auto data = prc_test::bits(body(edge_status().stored(), faces_up_to(5)));
+    prc::SectionReader r(data, "tessellation", schemas, 8137);
+    const prc::Tess3DCompressed tess = prc::read_compressed_tessellation_body(r);
+    EXPECT_EQ(tess.triangle_count, 3u);
+    EXPECT_EQ(tess.face_count, 6u);
+  }
+  const auto data = prc_test::bits(body(edge_status().stored(), faces_up_to(16777215)));
+  prc::SectionReader r(data, "tessellation", schemas, 8137);
+  try {
+    prc::read_compressed_tessellation_body(r);
+    ADD_FAILURE() << "16777216 face records were claimed by one section of " << data.size()
+                  << " bytes";
+  } catch (const prc::FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("face count"), std::string::npos) << e.what();
+  }
 }
 
 // An array of `count` elements coded with a single value: the elements take no bits at all.

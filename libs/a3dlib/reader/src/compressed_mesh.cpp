@@ -224,12 +224,6 @@ class MeshDecoder {
     if (f_.point_is_reference.size() < triangle_count_) {
       stop("fewer reference flags than triangles");
     }
-    // A record is built for every face number up to the largest: more faces than triangles
-    // would be records no data stands for.
-    if (f_.face_count > triangle_count_) {
-      stop("face number " + std::to_string(f_.face_count - 1) + " beyond the triangle count " +
-           std::to_string(triangle_count_));
-    }
     if (f_.point_deltas.size() % 3 != 0) {
       stop("point array is not a list of triples");
     }

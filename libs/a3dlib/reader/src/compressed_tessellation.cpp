@@ -85,6 +85,10 @@ CompressedTessellationFields read_compressed_fields(SectionReader& r) {
     largest_face = std::max(largest_face, face);
   }
   f.face_count = static_cast<std::uint32_t>(largest_face + 1);
+  // The mesh gets a record for every face number up to the largest, also for faces without a
+  // triangle (a face may tessellate to nothing). Those records cost no data of their own, so
+  // each takes a bit of the section's allowance: one triangle cannot claim 16 million faces.
+  in.claim_uncoded(f.face_count, "face count");
   const std::uint32_t references = in.read_unsigned();
   f.point_is_reference = read_bools(in, references, "reference flag count");
   const auto reference_points =
