@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -101,8 +102,14 @@ std::string ResolvedOutputPath(const std::string& path) {
   if (error) {
     return path;
   }
-  const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
-  return error ? absolute.string() : (folder / absolute.filename()).string();
+  // Without "..", the path as written names what the system reaches (and stays as short as
+  // the user made it, links included); with it, the folder is resolved as the system does.
+  const fs::path folder = absolute.parent_path();
+  if (std::find(folder.begin(), folder.end(), fs::path("..")) == folder.end()) {
+    return absolute.lexically_normal().string();
+  }
+  const fs::path resolved = fs::weakly_canonical(folder, error);
+  return error ? absolute.string() : (resolved / absolute.filename()).string();
 }
 
 std::string TooLongForTheDialog(const std::string& resolved, std::size_t max_path) {

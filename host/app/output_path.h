@@ -19,10 +19,10 @@ inline constexpr char kExportExtension[] = "vtk";
 // extension added where the name has none), or why the path cannot be written (one line).
 Expected<std::string> CheckOutputPath(const std::string& given, const std::string& default_ext);
 
-// The path as the system will follow it: absolute, its folder resolved (symbolic links followed,
-// so "link/.." is the parent of the link's destination, as the kernel takes it) and its file
-// name kept, so that a link there is still written through. The path as it is when it cannot be
-// resolved.
+// The path as the system will follow it: absolute; where its folder goes through "..", the
+// folder resolved (symbolic links followed, so "link/.." is the parent of the link's
+// destination, as the kernel takes it). The file name is kept, so that a link there is still
+// written through. The path as it is when it cannot be resolved.
 std::string ResolvedOutputPath(const std::string& path);
 
 // Why a resolved path does not fit a save dialog that takes at most `max_path` bytes (0: any

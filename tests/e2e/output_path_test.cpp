@@ -86,6 +86,17 @@ TEST_F(OutputPaths, AFolderReachedThroughALinkAndDotDotIsTheOneTheSystemReaches)
       << run.out;
   EXPECT_TRUE(fs::exists(dir_ / "deep" / "x.vtk"));
   EXPECT_FALSE(fs::exists(dir_ / "x.vtk"));
+
+  // Without "..", the path goes to the save dialog as written: a short link to a folder whose
+  // own path is too long for the dialog still serves.
+  const fs::path long_folder = dir_ / std::string(120, 'a') / std::string(120, 'b');
+  fs::create_directories(long_folder);
+  ASSERT_GT((long_folder / "out.vtk").string().size(), 259u);
+  fs::create_directory_symlink(long_folder, dir_ / "short");
+  const MarlinRun through_link =
+      Export(FixturePdf("m01_movie15_single.pdf"), dir_ / "short" / "out.vtk");
+  EXPECT_EQ(through_link.status, 0) << through_link.err;
+  EXPECT_TRUE(fs::exists(long_folder / "out.vtk"));
 }
 
 }  // namespace
