@@ -19,6 +19,13 @@ class WalkTest : public ModelTreeWalkTest {
     return Tess({id, 0, 0, id, 1, 0, id, 0, 1}, {0, 0, 0, 3, 0, 6});
   }
   Item* MarkedItem(double id) { return ItemOf(Marked(id)); }
+  // `bottom` under `levels` occurrences that each name the one below twice: 2^levels copies.
+  Occurrence* Doubled(Occurrence* bottom, int levels) {
+    for (int level = 0; level < levels; ++level) {
+      bottom = Occ(nullptr, {bottom, bottom});
+    }
+    return bottom;
+  }
   static std::vector<double> Ids(const ON_ClassArray<ON_Mesh>& meshes) {
     std::vector<double> ids;
     for (int i = 0; i < meshes.Count(); ++i) {
@@ -330,13 +337,10 @@ TEST_F(WalkTest, SharedChildrenCannotMultiplyVisitsWithoutLimit) {
   };
   for (const Case& c : cases) {
     SetUp();
-    Occurrence* next = c.bottom == Case::kItem        ? Occ(PartOf({ItemOf(nullptr)}))
-                       : c.bottom == Case::kEmptyMesh ? Occ(PartOf({ItemOf(Tess({}, {}))}))
-                                                      : Occ();
-    for (int level = 0; level < c.levels; ++level) {
-      next = Occ(nullptr, {next, next});
-    }
-    ModelOf({next});
+    Occurrence* bottom = c.bottom == Case::kItem        ? Occ(PartOf({ItemOf(nullptr)}))
+                         : c.bottom == Case::kEmptyMesh ? Occ(PartOf({ItemOf(Tess({}, {}))}))
+                                                        : Occ();
+    ModelOf({Doubled(bottom, c.levels)});
     ON_ClassArray<ON_Mesh> meshes;
     EXPECT_EQ(Convert(meshes), 0);
     EXPECT_EQ(LastError(), c.message);
@@ -365,13 +369,10 @@ TEST_F(WalkTest, WhatCannotBeMeasuredStillCountsWhatComesBeforeIt) {
   // 2^27 copies of a one-triangle part, then a son the library cannot describe: the measure
   // stops there, and what it counted before (all the walk could build before that son) is
   // refused.
-  Occurrence* next = Occ(PartOf({MarkedItem(1)}));
-  for (int level = 0; level < 27; ++level) {
-    next = Occ(nullptr, {next, next});
-  }
+  Occurrence* copies = Doubled(Occ(PartOf({MarkedItem(1)})), 27);
   Occurrence* broken = Occ(PartOf({MarkedItem(2)}));
   broken->get_status = A3D_ERROR;
-  ModelOf({Occ(nullptr, {next, broken})});
+  ModelOf({Occ(nullptr, {copies, broken})});
   ON_ClassArray<ON_Mesh> meshes;
   EXPECT_EQ(Convert(meshes), 0);
   EXPECT_EQ(LastError(),
