@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "PlugInNames.h"
+#include "marlin/cleanup_signals.h"
 
 namespace marlin::host {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 // Prepared before any signal can arrive: a handler may only use async-signal-safe calls.
 char g_signal_dir[PATH_MAX] = "";
 char g_signal_file[PATH_MAX] = "";
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemoveDirAndResignal(int signal_number) {
   if (g_signal_dir[0] != '\0') {

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <signal.h>
-
 #include <string>
 
+#include "marlin/cleanup_signals.h"
+
 namespace zrlib {
+
+using marlin::BlockCleanupSignals;
 
 // While alive, SIGINT, SIGTERM and SIGHUP first delete the file at `path` (the writer's
 // temporary file), then go on to whatever handled them before. One at a time.
@@ -17,19 +19,6 @@ class RemoveOnSignal {
 
  private:
   bool armed_ = false;
-};
-
-// Holds SIGINT, SIGTERM and SIGHUP back for the life of the object (so that a temporary file
-// and the RemoveOnSignal that covers it come into being together).
-class BlockCleanupSignals {
- public:
-  BlockCleanupSignals();
-  ~BlockCleanupSignals();
-  BlockCleanupSignals(const BlockCleanupSignals&) = delete;
-  BlockCleanupSignals& operator=(const BlockCleanupSignals&) = delete;
-
- private:
-  sigset_t saved_;
 };
 
 }  // namespace zrlib

@@ -26,13 +26,13 @@
 #undef fopen
 
 #include "entry_guard.h"
+#include "marlin/cleanup_signals.h"
 #include "shared_files.h"
 #include "windows_path.h"
 
 namespace marlin::win32 {
 namespace {
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kAttempts = 8;
 
 struct HeldFile {
@@ -45,26 +45,7 @@ struct HeldFile {
 
 std::array<HeldFile, 8> g_held;
 int g_held_count = 0;  // changed only with the cleanup signals blocked
-struct sigaction g_previous[std::size(kCleanupSignals)];
-
-// Blocks the cleanup signals for the life of the object.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal_number : kCleanupSignals) {
-      sigaddset(&set, signal_number);
-    }
-    pthread_sigmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
+struct sigaction g_previous[kCleanupSignals.size()];
 
 bool Names(const HeldFile& held, const struct stat& info) {
   return info.st_dev == held.device && info.st_ino == held.inode;
@@ -91,22 +72,7 @@ void RemoveHeldFiles() {
 
 extern "C" void RemoveHeldFilesAndPassOn(int signal_number, siginfo_t* info, void* context) {
   RemoveHeldFiles();
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) {
-    if (kCleanupSignals[i] != signal_number) {
-      continue;
-    }
-    const struct sigaction& previous = g_previous[i];
-    if ((previous.sa_flags & SA_SIGINFO) != 0) {
-      previous.sa_sigaction(signal_number, info, context);
-    } else if (previous.sa_handler == SIG_IGN) {
-      return;
-    } else if (previous.sa_handler == SIG_DFL) {
-      ::signal(signal_number, SIG_DFL);
-      ::raise(signal_number);
-    } else {
-      previous.sa_handler(signal_number);
-    }
-  }
+  PassCleanupSignalOn(g_previous, signal_number, info, context);
 }
 
 bool IsOurs(const struct sigaction& action) {
@@ -119,7 +85,7 @@ void InstallHandlers() {
   action.sa_sigaction = &RemoveHeldFilesAndPassOn;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+  for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
     struct sigaction now {};
     if (::sigaction(kCleanupSignals[i], nullptr, &now) == 0 && !IsOurs(now)) {
       g_previous[i] = now;
@@ -130,7 +96,7 @@ void InstallHandlers() {
 
 // Puts back what was there before, unless someone has installed a handler since.
 void RestoreHandlers() {
-  for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+  for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
     struct sigaction now {};
     if (::sigaction(kCleanupSignals[i], nullptr, &now) == 0 && IsOurs(now)) {
       ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
@@ -230,7 +196,7 @@ int OpenLocked(const std::string& path, int flags, struct stat& info) {
 }  // namespace
 
 int UnlinkUnlessHeld(const std::string& posix_path) {
-  SignalBlock block;
+  BlockCleanupSignals block;
   const int fd = ::open(posix_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::close(fd);
@@ -274,7 +240,7 @@ std::FILE* _fsopen(const char* filename, const char* mode, int shflag) {
     }
     const std::string path = marlin::win32::ToPosixPath(filename);
 
-    marlin::win32::SignalBlock block;
+    marlin::BlockCleanupSignals block;
     struct stat info {};
     const int fd = marlin::win32::OpenLocked(path, flags, info);
     if (fd < 0) {
