@@ -27,5 +27,6 @@ wineboot -i >/dev/null 2>&1 || true
 # run (and are answered) there.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # A test program that wine fails to start at all shows up as a failure with no output (seen once
-# in a CI run, passing on rerun); each failed test gets one more run before the stage fails.
+# in a CI run, passing on rerun); each failed test gets one more run before the stage fails. (The
+# test hosts' exports no longer fail side by side: each has a temporary folder of its own.)
 ctest --preset windows-x64 -j"$(nproc)" --repeat until-pass:2

@@ -12,6 +12,7 @@
 #include "host.h"
 #include "memory_document.h"
 #include "plugin_session.h"
+#include "private_temp_folder.h"
 
 namespace marlin::host {
 namespace {
@@ -87,9 +88,13 @@ TestHostResult RunTestHost(const TestHostRequest& request) {
     return Failed(kExitDocument, pages.error().reason);
   }
 
+  const Expected<PrivateTempFolder> temp = PrivateTempFolder::Create();
+  if (!temp) {
+    return Failed(kExitFailed, temp.error().reason);
+  }
   HostSettings settings;
   settings.trace = request.trace;
-  settings.spill_directory = fs::temp_directory_path().string();
+  settings.spill_directory = temp->path();
   Host host(settings);
   HostInstallation installation(host);
   DialogAnswerer answerer(request.answers);

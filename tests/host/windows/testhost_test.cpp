@@ -3,11 +3,17 @@
 // with the plug-in's save dialog and ZRLib80.dll's options dialog answered as a user would;
 // cancelling either writes nothing; About shows its box; the tool bar button has its bitmap.
 #include <gtest/gtest.h>
+#include <process.h>
+#include <share.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "PlugInNames.h"
 #include "exit_status.h"
 #include "pinned_vtk_output.h"
 #include "plugin_session.h"
@@ -130,6 +136,34 @@ TEST_F(TestHostExport, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
 
 // LoadBitmapA keeps the resource's size (its colours become the display's); the resource itself,
 // read from the module's resource section, is a 16-colour bitmap.
+// Test hosts run side by side, and the plug-in's temporary file has one fixed name: each run
+// keeps it in a folder of its own, so a file of that name held in the system's temporary folder
+// (as another run holds it) does not stop the export; afterwards TEMP is as it was.
+TEST_F(TestHostExport, ATemporaryFileHeldByAnotherRunDoesNotStopTheExport) {
+  const auto temp_before = [] {
+    const char* value = std::getenv("TEMP");
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }();
+  const fs::path shared = fs::temp_directory_path() / kTemporaryPrcFileName;
+  std::FILE* held = _fsopen(shared.string().c_str(), "wb", _SH_DENYRW);
+  ASSERT_NE(held, nullptr);
+  const TestHostResult result =
+      RunTestHost(ExportOf("g01_tetra_mesh.prc", dir_ / "tetra.vtk", false));
+  std::fclose(held);
+  fs::remove(shared);
+  EXPECT_EQ(result.status, kExitOk) << result.message;
+  EXPECT_TRUE(result.alerts.empty()) << result.alerts.front();
+  EXPECT_TRUE(fs::exists(dir_ / "tetra.vtk"));
+  const char* temp_after = std::getenv("TEMP");
+  EXPECT_EQ(temp_after != nullptr ? std::optional<std::string>(temp_after) : std::nullopt,
+            temp_before);
+  const std::string ours = "marlin-testhost-" + std::to_string(_getpid()) + "-";
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(ours, 0), 0u)
+        << entry.path() << " was left behind";
+  }
+}
+
 TEST(TestHostToolBar, TheButtonShowsThe20By20SixteenColourBitmapOfResource102) {
   TestHostRequest request;
   request.command = TestHostCommand::kAbout;
