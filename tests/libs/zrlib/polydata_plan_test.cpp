@@ -81,12 +81,21 @@ std::vector<BadInput> BadInputs() {
       {"fourth corner of a quad",
        {bad_quad},
        "Mesh 0, face 4 uses vertex 4, but the mesh has only 4 vertices"},
+      // The first coordinate that is not finite is named; an infinity is what a coordinate
+      // beyond the float range becomes in a vertex.
       {"infinite coordinate",
        {Tetrahedron(0), MakeMesh({{0, 0, 0}, {1, inf, 0}}, {})},
-       "Mesh 1, vertex 1 has a coordinate that is not a finite number"},
+       "Mesh 1, vertex 1 has a y coordinate beyond the range of a VTK float (above 3.4028235e+38)"},
+      {"negative infinity before a NaN of the same vertex",
+       {MakeMesh({{-inf, nan, 0}}, {})},
+       "Mesh 0, vertex 0 has an x coordinate beyond the range of a VTK float (below "
+       "-3.4028235e+38)"},
       {"NaN coordinate",
        {MakeMesh({{0, 0, nan}}, {})},
-       "Mesh 0, vertex 0 has a coordinate that is not a finite number"},
+       "Mesh 0, vertex 0 has a z coordinate that is not a number (NaN)"},
+      {"NaN with its sign bit set, before an infinity",
+       {MakeMesh({{1, -nan, inf}}, {})},
+       "Mesh 0, vertex 0 has a y coordinate that is not a number (NaN)"},
       {"the lowest int as index",
        {MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, std::numeric_limits<int>::min()}})},
        "Mesh 0, face 0 uses vertex -2147483648, but the mesh has only 3 vertices"},
@@ -100,7 +109,7 @@ std::vector<BadInput> BadInputs() {
        "Mesh 0, face 7 uses vertex 10, but the mesh has only 10 vertices"},
       {"NaN before a missing vertex of the same mesh",
        {ManyTriangles(100, 0, 100, 99)},
-       "Mesh 0, vertex 99 has a coordinate that is not a finite number"},
+       "Mesh 0, vertex 99 has a y coordinate that is not a number (NaN)"},
   };
 }
 

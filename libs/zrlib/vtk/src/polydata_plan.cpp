@@ -1,6 +1,7 @@
 #include "zrlib/vtk/polydata_plan.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -59,9 +60,25 @@ std::string MissingVertexMessage(std::size_t mesh, std::size_t face, int vertex,
          (vertex_count == 1 ? " vertex" : " vertices");
 }
 
-std::string NotFiniteMessage(std::size_t mesh, std::size_t vertex) {
-  return "Mesh " + std::to_string(mesh) + ", vertex " + std::to_string(vertex) +
-         " has a coordinate that is not a finite number";
+// The largest float in the shortest form that reads back as it, as the files write it.
+std::string LargestFloatText() {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, std::numeric_limits<float>::max()).ptr;
+  return std::string(text, end);
+}
+
+// Names the vertex's first coordinate that is not finite and says what it is: NaN, or an
+// infinity, which is what a coordinate beyond the float range becomes in a single-precision
+// vertex (the model itself may well hold a finite number there).
+std::string NotFiniteMessage(std::size_t mesh, std::size_t vertex, const ON_3fPoint& p) {
+  const float value = !std::isfinite(p.x) ? p.x : !std::isfinite(p.y) ? p.y : p.z;
+  const char* axis = !std::isfinite(p.x) ? "an x" : !std::isfinite(p.y) ? "a y" : "a z";
+  const std::string what = std::isnan(value)
+                               ? " coordinate that is not a number (NaN)"
+                               : std::string(" coordinate beyond the range of a VTK float (") +
+                                     (value < 0 ? "below -" : "above ") + LargestFloatText() + ")";
+  return "Mesh " + std::to_string(mesh) + ", vertex " + std::to_string(vertex) + " has " + axis +
+         what;
 }
 
 std::string TooManyPointsMessage(std::int64_t points) {
@@ -113,7 +130,7 @@ marlin::Expected<PolyDataPlan> PolyDataPlan::Check(std::span<const MeshInput> me
     // Something is wrong: find the first fault, in order, to name it.
     for (std::size_t v = 0; v < vertex_count; ++v) {
       if (!IsFinite(mesh.vertices[v])) {
-        return marlin::Error{NotFiniteMessage(m, v)};
+        return marlin::Error{NotFiniteMessage(m, v, mesh.vertices[v])};
       }
     }
     for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
