@@ -550,6 +550,63 @@ void EntityWriter::Compressed(const CompressedTessPlaceholder& tess) {
   bits_.WriteBit(false);          // no behaviours
 }
 
+void EntityWriter::Compressed(const CompressedTriangle& tess) {
+  bits_.WriteUnsignedInteger(kTess3DCompressed);
+  bits_.WriteBit(false);  // is calculated
+  bits_.WriteBit(true);   // has faces
+  bits_.WriteDouble(tess.tolerance);
+  if (model_.authoringVersion >= kCompressedOriginVersion) {
+    for (const float c : tess.origin) {
+      const uint32_t word = std::bit_cast<uint32_t>(c);
+      for (unsigned byte = 0; byte < 4; ++byte) {  // lowest byte first
+        bits_.WriteCharacter(static_cast<uint8_t>(word >> (8 * byte)));
+      }
+    }
+  }
+  // Point array: the widths as an uncompressed character array, then each delta as sign and
+  // magnitude in its width (0 bits for a zero).
+  std::array<unsigned, 9> widths{};
+  for (size_t i = 0; i < widths.size(); ++i) {
+    const int64_t delta = tess.deltas[i];
+    const auto magnitude = static_cast<uint32_t>(delta < 0 ? -delta : delta);
+    if (magnitude > 0x7FFFFFFFu) {
+      throw std::invalid_argument("compressed point delta beyond 31 bits");
+    }
+    widths[i] = magnitude == 0 ? 0 : static_cast<unsigned>(std::bit_width(magnitude)) + 1;
+  }
+  bits_.WriteBit(false);
+  bits_.WriteUnsignedInteger(static_cast<uint32_t>(widths.size()));
+  for (const unsigned width : widths) {
+    bits_.WriteCharacter(static_cast<uint8_t>(width));
+  }
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (widths[i] > 0) {
+      const int64_t delta = tess.deltas[i];
+      bits_.WriteBit(delta < 0);
+      bits_.WriteBits(static_cast<uint64_t>(delta < 0 ? -delta : delta), widths[i] - 1);
+    }
+  }
+  bits_.WriteBitString("0");      // edge status: uncompressed,
+  bits_.WriteUnsignedInteger(1);  // one entry:
+  bits_.WriteCharacter(0);        // no neighbour on either edge
+  bits_.WriteBitString("0");      // triangle faces: uncompressed,
+  bits_.WriteUnsignedInteger(1);  // one width difference:
+  bits_.WriteCharacter(1);        // width 1,
+  bits_.WriteBit(false);          // face 0
+  bits_.WriteUnsignedInteger(3);  // reference flags: three new points
+  bits_.WriteBitString("000");
+  bits_.WriteUnsignedInteger(0);  // point references: none
+  bits_.WriteBit(true);           // normals must be recalculated
+  bits_.WriteBit(false);          // the triangle is not reversed
+  bits_.WriteDouble(25.8419);     // crease angle
+  bits_.WriteCharacter(0);        // recalculation flags
+  bits_.WriteBit(false);          // no point colours
+  bits_.WriteBit(false);          // no multiple line attributes
+  bits_.WriteBitString("00");     // line attribute array
+  bits_.WriteBit(true);           // no texture
+  bits_.WriteBit(false);          // no behaviours
+}
+
 void EntityWriter::Compressed(const CompressedTessBits& tess) {
   if (tess.bitCount > 8 * tess.bytes.size()) {
     throw std::invalid_argument("compressed tessellation bits beyond its bytes");
@@ -573,6 +630,8 @@ void EntityWriter::Tessellations(const FileStructure& fs) {
       Markup(*markup);
     } else if (const auto* placeholder = std::get_if<CompressedTessPlaceholder>(&t)) {
       Compressed(*placeholder);
+    } else if (const auto* triangle = std::get_if<CompressedTriangle>(&t)) {
+      Compressed(*triangle);
     } else {
       Compressed(std::get<CompressedTessBits>(t));
     }

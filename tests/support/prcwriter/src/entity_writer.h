@@ -49,6 +49,7 @@ class EntityWriter {
   void Wire(const WireTess& tess);
   void Markup(const MarkupTess& tess);
   void Compressed(const CompressedTessPlaceholder& tess);
+  void Compressed(const CompressedTriangle& tess);
   void Compressed(const CompressedTessBits& tess);
   void TessBase(bool isCalculated, const std::vector<double>& coordinates);
   void UnsignedList(const std::vector<uint32_t>& values);

@@ -149,6 +149,47 @@ TEST(ReaderAgreementTest, PrototypeInAnotherFileStructure) {
   EXPECT_EQ(file.model.file_structure_indices, (std::vector<uint32_t>{0, 1}));
 }
 
+// A highly compressed starting triangle: the reader rebuilds its three points from the origin,
+// the tolerance and the deltas, and they make one triangle. Signed deltas of every width, an
+// origin of its own, and no origin before the version that stores one.
+TEST(ReaderAgreementTest, ACompressedTriangleDecodesToThePointsOfItsDeltas) {
+  struct Case {
+    const char* name;
+    CompressedTriangle tess;
+    uint32_t version;
+  };
+  const Case cases[] = {
+      {"unit deltas", {}, 8137},
+      {"signed deltas of every width",
+       {0.001, {0.5f, -2.0f, 1e-3f}, {-1, 2, -3, 1000, -65536, 0, 2147483647, -2147483647, 5}},
+       8137},
+      {"no origin before its version", {0.25, {7, 7, 7}, {3, -4, 5, 6, 0, -1, 0, 9, 2}}, 7000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model model = SingleMeshModel(c.tess);
+    model.minimalVersion = model.authoringVersion = c.version;
+    const prc::File file = Read(model);
+    const prc::Tess3D& read = Tess(file, 0, 0);
+
+    const CompressedTriangle& t = c.tess;
+    const bool has_origin = c.version >= 7031;
+    std::vector<double> expected(9);
+    for (size_t axis = 0; axis < 3; ++axis) {
+      const double p0 = (has_origin ? double{t.origin[axis]} : 0.0) + t.tolerance * t.deltas[axis];
+      const double p1 = p0 + t.tolerance * t.deltas[3 + axis];
+      expected[axis] = p0;
+      expected[3 + axis] = p1;
+      expected[6 + axis] = 0.5 * (p0 + p1) + t.tolerance * t.deltas[6 + axis];
+    }
+    ExpectSameDoubles(expected, read.coordinates);
+    const prc::Expected<prc::TriangleSet> triangles = prc::expand_triangles(read);
+    ASSERT_TRUE(triangles) << triangles.error().reason;
+    // Not reversed: wound p0, p2, p1.
+    EXPECT_EQ(triangles->points, (std::vector<std::array<uint32_t, 3>>{{0, 2, 1}}));
+  }
+}
+
 TEST(ReaderAgreementTest, VersionGatesSchemasAndOtherTessellations) {
   {
     const Tess3D tess = GridTess(10, {.normals = true});

@@ -135,6 +135,18 @@ struct CompressedTessPlaceholder {
   double tolerance = 0.01;
 };
 
+// TESS_3D_Compressed (173) holding one starting triangle, every array stored uncompressed:
+// its points are p0 = origin + tolerance * d0, p1 = p0 + tolerance * d1 and
+// p2 = (p0 + p1) / 2 + tolerance * d2, with deltas d0, d1, d2 (x, y, z each) taken from
+// `deltas` in order; the triangle is not reversed, so it is wound p0, p2, p1. Normals must be
+// recalculated. The origin is written only from authoring version 7031 on; a delta beyond 31
+// bits of magnitude cannot be written (std::invalid_argument).
+struct CompressedTriangle {
+  double tolerance = 1.0;
+  std::array<float, 3> origin{};
+  std::array<int32_t, 9> deltas{0, 0, 0, 1, 0, 0, 0, 1, 0};
+};
+
 // TESS_3D_Compressed (173) as another file stores it, copied bit for bit: the entity from its
 // type code on, first bit the most significant of bytes[0]. Written verbatim (the file's
 // authoring version must match the one the bits were written for).
@@ -143,8 +155,8 @@ struct CompressedTessBits {
   size_t bitCount = 0;
 };
 
-using Tessellation =
-    std::variant<Tess3D, WireTess, MarkupTess, CompressedTessPlaceholder, CompressedTessBits>;
+using Tessellation = std::variant<Tess3D, WireTess, MarkupTess, CompressedTessPlaceholder,
+                                  CompressedTriangle, CompressedTessBits>;
 
 // ---- representation items, parts, occurrences -------------------------------------------
 
