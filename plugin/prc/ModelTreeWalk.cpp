@@ -77,7 +77,6 @@ struct ChainLink {
       : occurrence(entity), data(A3DEntryPoints.A3DAsmProductOccurrenceGet) {}
   const A3DAsmProductOccurrence* occurrence;
   A3DRecord<A3DAsmProductOccurrenceData> data;
-  Placement placement;
 };
 
 // The links of one chain. They are released last link first, as a recursive visit would
@@ -95,9 +94,11 @@ class PrototypeChain {
   }
 
   // Takes the occurrence's link and every prototype behind it, each checked against the
-  // walk's limits, fetched and placed. 0 with the last error set on the first failure.
+  // walk's limits and fetched, and places the occurrence by the first location along the
+  // chain. 0 with the last error set on the first failure.
   int Resolve(const A3DAsmProductOccurrence* occurrence, const Placement& parent) {
-    const Placement* placement = &parent;
+    placement_ = parent;
+    bool placed = false;
     while (occurrence != nullptr) {
       if (!Admit(occurrence)) {
         return 0;
@@ -108,21 +109,24 @@ class PrototypeChain {
         SetLastErrorMessage("Unable to retrieve product occurence data");
         return 0;
       }
-      link.placement = *placement;
-      if (link.data->m_pLocation != nullptr) {
+      if (!placed && link.data->m_pLocation != nullptr) {
         Placement location;
         if (!ReadTransformation(link.data->m_pLocation, location)) {
           SetLastErrorMessage("Unable to retrieve product occurence data");
           return 0;
         }
-        link.placement = placement->Then(location);
+        placement_ = parent.Then(location);
+        placed = true;
       }
       walk_.path.push_back(occurrence);
-      placement = &link.placement;
       occurrence = link.data->m_pPrototype;
     }
     return 1;
   }
+
+  // Where the occurrence sits in its parent: the external data, sons and part of every link
+  // are placed by it.
+  const Placement& placement() const { return placement_; }
 
   std::vector<assembly::LinkContents> Contents() const {
     std::vector<assembly::LinkContents> contents;
@@ -169,13 +173,15 @@ class PrototypeChain {
   ModelWalk& walk_;
   std::size_t base_;
   std::deque<ChainLink> links_;  // a deque: links never move once fetched
+  Placement placement_;
 };
 
 }  // namespace
 
 // An occurrence is resolved against its prototype chain first (assembly/instance_resolution.h):
 // its own sons and part replace those of its prototypes, every link's external data is
-// visited, and each link composes its location onto the one before it.
+// visited, and its own location replaces its prototypes' (which place it only when it has
+// none).
 int ConvertProductOccurrence(const A3DAsmProductOccurrence* occurrence,
                              ON_ClassArray<ON_Mesh>& meshes, ModelWalk& walk,
                              const Placement& parent) {
@@ -191,18 +197,18 @@ int ConvertProductOccurrence(const A3DAsmProductOccurrence* occurrence,
           case assembly::VisitKind::kExternalData:
             chain.PathThrough(visit.link);
             return ConvertProductOccurrence(link.data->m_pExternalData, meshes, walk,
-                                            link.placement) != 0;
+                                            chain.placement()) != 0;
           case assembly::VisitKind::kSons:
             chain.PathThrough(visit.link);
             for (const A3DAsmProductOccurrence* son :
                  RecordList(link.data->m_ppPOccurrences, link.data->m_uiPOccurrencesSize)) {
-              if (!ConvertProductOccurrence(son, meshes, walk, link.placement)) {
+              if (!ConvertProductOccurrence(son, meshes, walk, chain.placement())) {
                 return false;
               }
             }
             return true;
           case assembly::VisitKind::kPart:
-            return ConvertPartDefinition(link.data->m_pPart, meshes, link.placement) != 0;
+            return ConvertPartDefinition(link.data->m_pPart, meshes, chain.placement()) != 0;
         }
         return false;
       });

@@ -137,9 +137,9 @@ TEST_F(WalkTest, OverridingSonsArePlacedInTheInstancesFrame) {
   ASSERT_EQ(meshes.Count(), 2);
   // The prototype itself: 100 * 10.
   EXPECT_EQ(First(meshes[0]), (std::array<float, 3>{100, 10, 0}));
-  // The instance: 1000 (instance) * 20 (override) * 10 (the overridden son's own location),
-  // once; the prototype's location does not apply to the override.
-  EXPECT_EQ(First(meshes[1]), (std::array<float, 3>{0, 30, 1000}));
+  // The instance: 1000 (instance) * 20 (the override's own location, which replaces the
+  // overridden son's 10), once; the prototype's location does not apply to the override.
+  EXPECT_EQ(First(meshes[1]), (std::array<float, 3>{0, 20, 1000}));
   ExpectEverythingReleased();
 }
 
@@ -287,9 +287,10 @@ TEST_F(WalkTest, ItemsWithoutTessellationAreSkippedAndSetsAreVisited) {
 }
 
 TEST_F(WalkTest, SharedPlacedPrototypeLandsOncePerInstance) {
-  // The prototype turns a quarter about Z (X -> Y) and lifts by 100; each instance then moves
-  // it by -10 or +10 in x. World = instance * prototype * p, so (0,1,0) lands at
-  // (-1 -+ 10, 0, 100); the other order would give (-1, -+10, 100).
+  // The prototype turns a quarter about Z (X -> Y) and lifts by 100. Two instances move it by
+  // -10 or +10 in x instead: their own locations replace the prototype's, so (0,1,0) lands at
+  // (-+10, 1, 0); composing the two would give (-1 -+ 10, 0, 100). A third instance without
+  // a location of its own takes the prototype's: (-1, 0, 100).
   Occurrence* prototype = Occ(PartOf({MarkedItem(0)}));
   prototype->location = Translation(0, 0, 100);
   prototype->location->cartesian.m_ucBehaviour |= kA3DTransformationRotate;
@@ -301,17 +302,17 @@ TEST_F(WalkTest, SharedPlacedPrototypeLandsOncePerInstance) {
   Occurrence* right = Occ();
   right->prototype = prototype;
   right->location = Translation(10, 0, 0);
-  ModelOf({Occ(nullptr, {left, right})});
+  Occurrence* unplaced = Occ();
+  unplaced->prototype = prototype;
+  ModelOf({Occ(nullptr, {left, right, unplaced})});
 
   ON_ClassArray<ON_Mesh> meshes;
   EXPECT_EQ(Convert(meshes), 1) << LastError();
-  ASSERT_EQ(meshes.Count(), 2);
-  const float expected_x[] = {-11.0f, 9.0f};
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(meshes.Count(), 3);
+  const std::array<float, 3> expected[] = {{-10, 1, 0}, {10, 1, 0}, {-1, 0, 100}};
+  for (int i = 0; i < 3; ++i) {
     const ON_3fPoint& p = meshes[i].m_V[1];
-    EXPECT_EQ(p.x, expected_x[i]) << i;
-    EXPECT_EQ(p.y, 0.0f) << i;
-    EXPECT_EQ(p.z, 100.0f) << i;
+    EXPECT_EQ((std::array<float, 3>{p.x, p.y, p.z}), expected[i]) << i;
   }
   ExpectEverythingReleased();
 }

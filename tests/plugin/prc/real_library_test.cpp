@@ -3,6 +3,8 @@
 // placements, several file structures, cycles).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -154,21 +156,24 @@ TEST_F(RealLibraryTest, PlacementsComposeAcrossPrototypesFileStructuresAndFrames
   const uint32_t part = shared.AddPart({.items = {prcwriter::PolyBrep(AddMarker(shared), frame)}});
   const uint32_t prototype = shared.AddOccurrence(
       {.part = part, .location = prcwriter::Cartesian{.origin = prcwriter::Vec3{100, 0, 0}}});
-  // In the second: two instances of that prototype, moved by -1 and +1 in y.
+  // In the second, within a root moved by 1000 in z: two instances of that prototype placed
+  // at -1 and +1 in y instead, and one without a location of its own, placed as the
+  // prototype is.
   const uint32_t left = top.AddOccurrence(
       {.prototype = shared.Ref(prototype), .location = prcwriter::Translation(0, -1, 0)});
   const uint32_t right = top.AddOccurrence(
       {.prototype = shared.Ref(prototype), .location = prcwriter::Translation(0, 1, 0)});
-  model.AddRoot(top.Ref(top.AddOccurrence({.sons = {left, right}})));
+  const uint32_t unplaced = top.AddOccurrence({.prototype = shared.Ref(prototype)});
+  model.AddRoot(top.Ref(top.AddOccurrence(
+      {.sons = {left, right, unplaced}, .location = prcwriter::Translation(0, 0, 1000)})));
 
   ON_ClassArray<ON_Mesh> meshes;
   ASSERT_EQ(ConvertModel(model, meshes), 1) << LastError();
-  ASSERT_EQ(meshes.Count(), 2);
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(meshes.Count(), 3);
+  const std::array<float, 3> expected[] = {{0, -1, 1005}, {0, 1, 1005}, {100, 0, 1005}};
+  for (int i = 0; i < 3; ++i) {
     const ON_3fPoint& p = meshes[i].m_V[0];
-    EXPECT_EQ(p.x, 100.0f);
-    EXPECT_EQ(p.y, i == 0 ? -1.0f : 1.0f);
-    EXPECT_EQ(p.z, 5.0f);
+    EXPECT_EQ((std::array<float, 3>{p.x, p.y, p.z}), expected[i]) << i;
   }
 }
 
@@ -232,7 +237,7 @@ std::vector<int> PlacedByPrcInfo(const std::vector<uint8_t>& bytes) {
 }
 
 // Instances of sub-assemblies, resolved against their prototype chains. Locations are
-// translations, so where each mesh lands shows which locations were composed. prc-info's
+// translations, so where each mesh lands shows which locations were applied. prc-info's
 // resolved tree must place the same parts in the same order.
 TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolvesTo) {
   using prcwriter::Translation;
@@ -245,7 +250,7 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
       {"own sons override the prototype's: each son once, where the override puts it",
        [] { return prcwriter::InstanceOverridesSample(); },
        {{3, {100, 10, 0}}, {4, {100, -10, 0}}, {3, {200, 30, 0}}, {4, {200, -30, 0}}}},
-      {"an instance without sons exports its prototype's, in the prototype's frame",
+      {"an instance without sons exports its prototype's, placed by its own location alone",
        [] {
          prcwriter::Model model;
          auto& fs = model.AddFileStructure();
@@ -256,6 +261,20 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
          const uint32_t instance =
              fs.AddOccurrence({.prototype = fs.Ref(prototype), .location = Translation(100, 0, 0)});
          model.AddRoot(fs.Ref(fs.AddOccurrence({.sons = {instance}})));
+         return model;
+       },
+       {{3, {100, 10, 0}}}},
+      {"an instance without a location is placed by its prototype's",
+       [] {
+         prcwriter::Model model;
+         auto& fs = model.AddFileStructure();
+         const uint32_t son =
+             fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 10, 0)});
+         const uint32_t prototype =
+             fs.AddOccurrence({.sons = {son}, .location = Translation(0, 0, 5)});
+         const uint32_t instance = fs.AddOccurrence({.prototype = fs.Ref(prototype)});
+         model.AddRoot(
+             fs.Ref(fs.AddOccurrence({.sons = {instance}, .location = Translation(100, 0, 0)})));
          return model;
        },
        {{3, {100, 10, 5}}}},
@@ -272,12 +291,13 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
          return model;
        },
        {{4, {100, 0, 0}}}},
-      {"a chain of two prototypes composes every link's location, outermost first",
+      {"in a chain of two prototypes, the first location along the chain places it",
        [] {
-         // The middle link turns a quarter about Z (X -> Y) and moves by 1 in x: the son's
-         // (0, 10, 5) in the last link's frame turns to (-10, 0, 5), moves to (-9, 0, 5) and
-         // the instance moves it to (91, 0, 5). Applying the instance's location first would
-         // give (-9, 100, 5).
+         // The middle link turns a quarter about Z (X -> Y) and moves by 1 in x; the instance
+         // has no location of its own, the last link is moved by 5 in z. The son's (0, 10, 0)
+         // turns to (-10, 0, 0) and moves to (-9, 0, 0), within a root moved by 100 in x:
+         // (91, 0, 0). Composing the middle link's location with the last one's would give
+         // (91, 0, 5).
          prcwriter::Model model;
          auto& fs = model.AddFileStructure();
          const uint32_t son =
@@ -288,12 +308,12 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
               .location = prcwriter::Cartesian{
                   .origin = prcwriter::Vec3{1, 0, 0},
                   .axes = {{prcwriter::Vec3{0, 1, 0}, prcwriter::Vec3{-1, 0, 0}}}}});
-         const uint32_t instance =
-             fs.AddOccurrence({.prototype = fs.Ref(middle), .location = Translation(100, 0, 0)});
-         model.AddRoot(fs.Ref(instance));
+         const uint32_t instance = fs.AddOccurrence({.prototype = fs.Ref(middle)});
+         model.AddRoot(
+             fs.Ref(fs.AddOccurrence({.sons = {instance}, .location = Translation(100, 0, 0)})));
          return model;
        },
-       {{3, {91, 0, 5}}}},
+       {{3, {91, 0, 0}}}},
       {"in a chain of two, the nearer prototype's sons override the farther one's",
        [] {
          prcwriter::Model model;
@@ -310,7 +330,7 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
          model.AddRoot(fs.Ref(instance));
          return model;
        },
-       {{4, {101, -10, 0}}}},
+       {{4, {100, -10, 0}}}},
   };
   for (const Case& c : cases) {
     const prcwriter::Model model = c.build();
@@ -345,6 +365,65 @@ TEST_F(RealLibraryTest, SetChildrenAreVisitedInTheirFrames) {
   ASSERT_EQ(meshes.Count(), 2);
   EXPECT_EQ(meshes[0].m_V[0].z, 7.0f);   // the set's frame
   EXPECT_EQ(meshes[1].m_V[0].z, 14.0f);  // the set's frame, then the child's
+}
+
+// The smallest axis-aligned box around a mesh's points.
+struct Box {
+  std::array<double, 3> min{};
+  std::array<double, 3> max{};
+};
+
+Box BoxOf(const ON_Mesh& mesh) {
+  Box box{{mesh.m_V[0].x, mesh.m_V[0].y, mesh.m_V[0].z},
+          {mesh.m_V[0].x, mesh.m_V[0].y, mesh.m_V[0].z}};
+  for (int v = 0; v < mesh.VertexCount(); ++v) {
+    const double p[3] = {mesh.m_V[v].x, mesh.m_V[v].y, mesh.m_V[v].z};
+    for (std::size_t k = 0; k < 3; ++k) {
+      box.min[k] = std::min(box.min[k], p[k]);
+      box.max[k] = std::max(box.max[k], p[k]);
+    }
+  }
+  return box;
+}
+
+// A real assembly published from a CAD system. Each of its parts is a prototype in a file
+// structure of its own, and every prototype carries the location of its first instance, which
+// repeats it: the instance's location is complete and takes the place of its prototype's.
+// Composing the two would move every first instance twice, and every other one by the first
+// one's offset as well.
+TEST_F(RealLibraryTest, ARealAssemblyPlacesEachInstanceByItsOwnLocation) {
+  ON_ClassArray<ON_Mesh> meshes;
+  ASSERT_EQ(
+      ConvertFile(fs::path(MARLIN_HCT_FIXTURES) / "wifi_bell_solidworks_hct__obj11.prc", meshes), 1)
+      << LastError();
+  // The case bottom (file structure 2, tessellation 0: 4716 points) and the threaded inserts
+  // (file structure 1, tessellation 0: 168 points), with their boxes in local coordinates as
+  // the independent reader gives them (wifi_bell_expected.tsv).
+  const Box case_local{{-0.00244469, -0.00462109, -189.5}, {110.002, 56.0057, -0.00131803}};
+  std::vector<Box> cases, inserts;
+  for (int i = 0; i < meshes.Count(); ++i) {
+    if (meshes[i].VertexCount() == 4716) {
+      cases.push_back(BoxOf(meshes[i]));
+    } else if (meshes[i].VertexCount() == 168) {
+      inserts.push_back(BoxOf(meshes[i]));
+    }
+  }
+  ASSERT_EQ(cases.size(), 1u);
+  // Its one instance, "bim2006_case_bottom-1", moves it by (-55, -56, 94.75) within parents
+  // that stay where they are: centred on the assembly's origin in x and z.
+  const std::array<double, 3> offset{-55, -56, 94.75};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(cases[0].min[k], case_local.min[k] + offset[k], 1e-3) << "axis " << k;
+    EXPECT_NEAR(cases[0].max[k], case_local.max[k] + offset[k], 1e-3) << "axis " << k;
+  }
+  // Every insert sits inside the case.
+  ASSERT_EQ(inserts.size(), 6u);
+  for (std::size_t i = 0; i < inserts.size(); ++i) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_GE(inserts[i].min[k], cases[0].min[k]) << "insert " << i << ", axis " << k;
+      EXPECT_LE(inserts[i].max[k], cases[0].max[k]) << "insert " << i << ", axis " << k;
+    }
+  }
 }
 
 // The root's prototype chain comes back to the root through a second occurrence with sons.

@@ -10,13 +10,13 @@
 //     added to them;
 //   - the part definition likewise is the first link's that has one.
 //
-// Placement. A link's placement is the placement the occurrence is reached with, followed by
-// the locations of links 0..k in that order: world = parent * L0 * L1 * ... * Lk * p. So an
-// instance's location places its prototype within the instance's parent, and the
-// prototype's own location is expressed in the instance's frame. External data, sons and
-// part are placed by the link they come from: an instance's own (overriding) sons sit in the
-// instance's frame, not in the prototype's; sons taken from the prototype sit in the
-// prototype's frame within the instance.
+// Placement. The whole chain sits at one place in the occurrence's parent: the location of
+// the first link that has one, world = parent * Lk * p. An instance's own location is
+// complete and takes the place of its prototype's; the prototype's location places only the
+// instances that have none. (CAD exporters give each prototype the location of its first
+// instance, so composing the two would move that instance twice and every other one by the
+// first one's offset as well.) External data, sons and part of every link are placed in that
+// one frame.
 //
 // Order. Without overrides (only the last link has sons or a part) the visits are those of
 // a plain depth-first walk of prototype, external data, sons and own part at every link:
