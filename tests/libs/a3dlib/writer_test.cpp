@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,34 @@ TEST(WrittenFiles, AssemblyWithPrototypesPlacementsAndNestedSets) {
   const auto cs1 = prc::to_matrix(fs.globals.coordinate_systems[1].transformation);
   EXPECT_EQ(cs1[14], 5.0);
   EXPECT_EQ(fs.tessellations.size(), 3u);
+}
+
+TEST(WrittenFiles, MirroredLocationsTurnTheirDerivedZAxisRound) {
+  using prcwriter::Vec3;
+  const struct {
+    const char* name;
+    prcwriter::Cartesian location;
+    std::array<double, 3> z;  // column 2 of the matrix
+  } cases[] = {
+      {"mirror with axes",
+       {.axes = std::array<Vec3, 2>{{{0, 1, 0}, {-1, 0, 0}}}, .mirror = true},
+       {0, 0, -1}},
+      {"mirror alone, scaled", {.mirror = true, .scale = 2}, {0, 0, -2}},
+      {"stored axes stay as stored",
+       {.nonOrthoAxes = std::array<Vec3, 3>{{{1, 0, 0}, {0, 1, 0}, {0, 1, 1}}}, .mirror = true},
+       {0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    prcwriter::Model model;
+    auto& fs = model.AddFileStructure();
+    model.AddRoot(fs.Ref(fs.AddOccurrence({.location = c.location})));
+    const prc::File file = load(model);
+    ASSERT_EQ(file.file_structures.size(), 1u) << c.name;
+    const auto& location = file.file_structures[0].occurrences.at(0).location;
+    ASSERT_TRUE(location.has_value()) << c.name;
+    const std::array<double, 16> m = prc::to_matrix(*location);
+    EXPECT_EQ((std::array<double, 3>{m[8], m[9], m[10]}), c.z) << c.name;
+  }
 }
 
 TEST(WrittenFiles, PrototypeInAnotherFileStructureIsFoundByUuid) {

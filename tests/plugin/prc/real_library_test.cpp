@@ -177,6 +177,84 @@ TEST_F(RealLibraryTest, PlacementsComposeAcrossPrototypesFileStructuresAndFrames
   }
 }
 
+// Every behaviour bit of a Cartesian location, written by the test writer, read by the 3D
+// library and applied by the walk. A tetrahedron at the origin and the unit points shows
+// where the four columns of the matrix go; the expected images are worked out by hand from
+// the axes, scale and origin of each case (columns X, Y, Z scaled by their factors, then the
+// origin; the projective row divides).
+TEST_F(RealLibraryTest, CartesianLocationsFollowTheirBehaviourBits) {
+  using prcwriter::Vec3;
+  using Points = std::array<std::array<float, 3>, 4>;
+  const std::array<Vec3, 2> quarter_turn{{{0, 1, 0}, {-1, 0, 0}}};  // X -> Y, Z stays
+  const struct {
+    const char* name;
+    prcwriter::Cartesian location;
+    Points images;  // of (0,0,0), (1,0,0), (0,1,0), (0,0,1)
+  } cases[] = {
+      {"translate", {.origin = Vec3{1, 2, 3}}, {{{1, 2, 3}, {2, 2, 3}, {1, 3, 3}, {1, 2, 4}}}},
+      {"rotate: Z is X x Y",
+       {.axes = quarter_turn},
+       {{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}},
+      {"mirror with axes: Z is Y x X",
+       {.axes = std::array<Vec3, 2>{{{1, 0, 0}, {0, 1, 0}}}, .mirror = true},
+       {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}},
+      {"mirror alone", {.mirror = true}, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}},
+      {"uniform scale, then the origin",
+       {.origin = Vec3{1, 0, 0}, .scale = 2},
+       {{{1, 0, 0}, {3, 0, 0}, {1, 2, 0}, {1, 0, 2}}}},
+      {"non-uniform scale along the turned axes",
+       {.axes = quarter_turn, .nonUniformScale = Vec3{2, 3, 4}},
+       {{{0, 0, 0}, {0, 2, 0}, {-3, 0, 0}, {0, 0, 4}}}},
+      {"both scales multiply",
+       {.scale = 2, .nonUniformScale = Vec3{1, 2, 3}},
+       {{{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {0, 0, 6}}}},
+      {"non-orthogonal axes as stored, mirror or not",
+       {.nonOrthoAxes = std::array<Vec3, 3>{{{1, 0, 0}, {1, 1, 0}, {0, 0, 2}}}, .mirror = true},
+       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 2}}}},
+      {"homogeneous: the projective row divides",
+       {.origin = Vec3{2, 0, 0}, .homogeneous = std::array<double, 4>{0, 0, 0, 2}},
+       {{{1, 0, 0}, {1.5f, 0, 0}, {1, 0.5f, 0}, {1, 0, 0.5f}}}},
+  };
+  for (const auto& c : cases) {
+    prcwriter::Model model;
+    auto& fs = model.AddFileStructure();
+    prcwriter::Tess3D tess =
+        prcwriter::MeshTess({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, false, false);
+    prcwriter::AppendFace(tess, {.entities = {prcwriter::Triangles({{0, 1, 2}, {0, 1, 3}})}});
+    const uint32_t part = fs.AddPart({.items = {prcwriter::PolyBrep(fs.AddTessellation(tess))}});
+    model.AddRoot(fs.Ref(fs.AddOccurrence({.part = part, .location = c.location})));
+
+    ON_ClassArray<ON_Mesh> meshes;
+    ASSERT_EQ(ConvertModel(model, meshes), 1) << c.name << ": " << LastError();
+    ASSERT_EQ(meshes.Count(), 1) << c.name;
+    ASSERT_EQ(meshes[0].VertexCount(), 4) << c.name;
+    Points got{};
+    for (int v = 0; v < 4; ++v) {
+      got[v] = {meshes[0].m_V[v].x, meshes[0].m_V[v].y, meshes[0].m_V[v].z};
+    }
+    EXPECT_EQ(got, c.images) << c.name;
+
+    // The PRC reader's own matrix of the location (prc-info and the fuzzer use it) agrees.
+    const std::vector<uint8_t> bytes = model.Write();
+    auto file = prc::read_file(std::span<const uint8_t>(bytes));
+    ASSERT_TRUE(file) << c.name << ": " << file.error().reason;
+    const auto& location = file->file_structures[0].occurrences[0].location;
+    ASSERT_TRUE(location.has_value()) << c.name;
+    const std::array<double, 16> m = prc::to_matrix(*location);
+    const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Points read{};
+    for (int v = 0; v < 4; ++v) {
+      const double* p = corners[v];
+      const double w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+      for (int k = 0; k < 3; ++k) {
+        read[v][k] =
+            static_cast<float>((m[k] * p[0] + m[4 + k] * p[1] + m[8 + k] * p[2] + m[12 + k]) / w);
+      }
+    }
+    EXPECT_EQ(read, c.images) << c.name << ": the reader's matrix";
+  }
+}
+
 // A placed mesh as the tests below tell them apart: its point count names its tessellation
 // and its first point, the origin of every marker, shows where the placements put it.
 struct Placed {

@@ -94,9 +94,11 @@ std::array<double, 16> to_matrix(const Transformation& transformation) {
   if (c.behaviour & 0x08) {
     sx = {sx.x * c.uniform_scale, sx.y * c.uniform_scale, sx.z * c.uniform_scale};
   }
+  // A mirror turns the derived Z axis round (Y x X); stored non-orthogonal axes stay as stored.
+  const double zs = ((c.behaviour & 0x04) && !(c.behaviour & 0x20)) ? -sx.z : sx.z;
   return {c.x_axis.x * sx.x, c.x_axis.y * sx.x, c.x_axis.z * sx.x, c.homogeneous[0],
           c.y_axis.x * sx.y, c.y_axis.y * sx.y, c.y_axis.z * sx.y, c.homogeneous[1],
-          c.z_axis.x * sx.z, c.z_axis.y * sx.z, c.z_axis.z * sx.z, c.homogeneous[2],
+          c.z_axis.x * zs,   c.z_axis.y * zs,   c.z_axis.z * zs,   c.homogeneous[2],
           c.origin.x,        c.origin.y,        c.origin.z,        c.homogeneous[3]};
 }
 
