@@ -101,6 +101,33 @@ ON_3dPoint Placement::Apply(double x, double y, double z) const {
   return ON_3dPoint(tx / w, ty / w, tz / w);
 }
 
+bool Placement::TurnsInsideOut() const {
+  if (identity_) {
+    return false;
+  }
+  // The determinant of the whole matrix: that of the linear part when the projective row is
+  // (0, 0, 0, 1), and its sign turned by a negative homogeneous scale, which mirrors through
+  // the origin as well. Expanded along the projective row, over 3 x 3 minors.
+  const auto at = [this](size_t row, size_t column) { return m_[4 * column + row]; };
+  const auto minor = [&](size_t skip) {
+    size_t c[3];
+    for (size_t j = 0, n = 0; j < 4; ++j) {
+      if (j != skip) {
+        c[n++] = j;
+      }
+    }
+    return at(0, c[0]) * (at(1, c[1]) * at(2, c[2]) - at(2, c[1]) * at(1, c[2])) -
+           at(0, c[1]) * (at(1, c[0]) * at(2, c[2]) - at(2, c[0]) * at(1, c[2])) +
+           at(0, c[2]) * (at(1, c[0]) * at(2, c[1]) - at(2, c[0]) * at(1, c[1]));
+  };
+  double determinant = 0;
+  for (size_t j = 0; j < 4; ++j) {
+    const double cofactor = ((3 + j) % 2 == 0 ? 1.0 : -1.0) * minor(j);
+    determinant += at(3, j) * cofactor;
+  }
+  return determinant < 0;
+}
+
 int ReadTransformation(const A3DMiscTransformation* transformation, Placement& placement) {
   A3DEEntityType type = kA3DTypeUnknown;
   if (A3DEntryPoints.A3DEntityGetType(transformation, &type) != A3D_SUCCESS) {

@@ -22,6 +22,10 @@ class Placement {
 
   bool IsIdentity() const { return identity_; }
 
+  // Whether the placement turns space inside out (a mirror: negative determinant), so that
+  // a triangle's corners, taken in their stored order, face the other way once placed.
+  bool TurnsInsideOut() const;
+
  private:
   std::array<double, 16> m_{};
   bool identity_ = false;

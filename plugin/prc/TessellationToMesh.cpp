@@ -54,6 +54,19 @@ int ConvertTessellation(const A3DTessBase* tessellation, ON_ClassArray<ON_Mesh>&
     SetLastErrorMessage(kInvalidTessellation);
     return 0;
   }
+  // A mirrored placement would turn every face inside out: the corners are taken the other
+  // way round, so that each face keeps its outward side.
+  if (placement.TurnsInsideOut()) {
+    for (int f = 0; f < mesh.m_F.Count(); ++f) {
+      ON_MeshFace& face = mesh.m_F[f];
+      if (face.IsTriangle()) {
+        std::swap(face.vi[1], face.vi[2]);
+        face.vi[3] = face.vi[2];
+      } else {
+        std::swap(face.vi[1], face.vi[3]);
+      }
+    }
+  }
   // The points are appended in order, into the room the mesh reserved for them: what
   // SetVertex(i, ...) does for i == VertexCount(), without a call and a test per point.
   ON_3fPointArray& vertices = mesh.m_V;

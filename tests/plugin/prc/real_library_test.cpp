@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -252,6 +253,74 @@ TEST_F(RealLibraryTest, CartesianLocationsFollowTheirBehaviourBits) {
       }
     }
     EXPECT_EQ(read, c.images) << c.name << ": the reader's matrix";
+  }
+}
+
+// The signed volume a closed mesh encloses: positive when every face is wound
+// counter-clockwise seen from outside.
+double SignedVolume(const ON_Mesh& mesh) {
+  double volume = 0;
+  for (int f = 0; f < mesh.FaceCount(); ++f) {
+    const ON_3fPoint& a = mesh.m_V[mesh.m_F[f].vi[0]];
+    const ON_3fPoint& b = mesh.m_V[mesh.m_F[f].vi[1]];
+    const ON_3fPoint& c = mesh.m_V[mesh.m_F[f].vi[2]];
+    volume += (double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+               double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+               double(a.z) * (double(b.x) * c.y - double(b.y) * c.x)) /
+              6;
+  }
+  return volume;
+}
+
+// A mirror image of a solid is a solid again, facing out: a placement that mirrors takes each
+// triangle's corners the other way round, and two mirrors cancel. The tetrahedron, wound to
+// face out, encloses 1/6; each case scales that by the size of its determinant.
+TEST_F(RealLibraryTest, MirroredPlacementsKeepEveryFaceFacingOutward) {
+  using prcwriter::Vec3;
+  const prcwriter::General flip_x{{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+  const struct {
+    const char* name;
+    std::optional<prcwriter::Transformation> location;
+    std::optional<prcwriter::Transformation> frame;  // the item's coordinate system
+    double volume;
+  } cases[] = {
+      {"unplaced", {}, {}, 1.0 / 6},
+      {"turned",
+       prcwriter::Cartesian{.axes = std::array<Vec3, 2>{{{0, 1, 0}, {-1, 0, 0}}}},
+       {},
+       1.0 / 6},
+      {"mirrored location", prcwriter::Cartesian{.mirror = true}, {}, 1.0 / 6},
+      {"scaled by -2", prcwriter::Cartesian{.scale = -2}, {}, 8.0 / 6},
+      {"mirrored frame", {}, flip_x, 1.0 / 6},
+      {"mirrored location and frame", prcwriter::Cartesian{.mirror = true}, flip_x, 1.0 / 6},
+      {"mirrored through a negative homogeneous scale",
+       prcwriter::Cartesian{.homogeneous = std::array<double, 4>{0, 0, 0, -1}},
+       {},
+       1.0 / 6},
+  };
+  for (const auto& c : cases) {
+    prcwriter::Model model;
+    auto& fs = model.AddFileStructure();
+    prcwriter::Tess3D tess =
+        prcwriter::MeshTess({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, false, false);
+    prcwriter::AppendFace(
+        tess, {.entities = {prcwriter::Triangles({{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}})}});
+    std::optional<uint32_t> frame;
+    if (c.frame) {
+      frame = fs.AddCoordinateSystem(*c.frame);
+    }
+    const uint32_t part =
+        fs.AddPart({.items = {prcwriter::PolyBrep(fs.AddTessellation(tess), frame)}});
+    model.AddRoot(fs.Ref(fs.AddOccurrence({.part = part, .location = c.location})));
+
+    ON_ClassArray<ON_Mesh> meshes;
+    ASSERT_EQ(ConvertModel(model, meshes), 1) << c.name << ": " << LastError();
+    ASSERT_EQ(meshes.Count(), 1) << c.name;
+    ASSERT_EQ(meshes[0].FaceCount(), 4) << c.name;
+    for (int f = 0; f < 4; ++f) {
+      EXPECT_TRUE(meshes[0].m_F[f].IsTriangle()) << c.name << ", face " << f;
+    }
+    EXPECT_NEAR(SignedVolume(meshes[0]), c.volume, 1e-6) << c.name;
   }
 }
 
