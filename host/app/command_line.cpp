@@ -46,8 +46,15 @@ void AddUserOptions(CLI::App& app, Options& options) {
       ->type_name("DIR");
   exporter->add_flag("--force", options.force, "replace existing files");
   exporter->add_flag("--ascii", options.ascii, "write ASCII instead of BINARY");
-  exporter->add_option("--password", options.password, "open encrypted documents with P")
+  exporter
+      ->add_option("--password", options.password,
+                   "open encrypted documents with P (other users of the machine can see it; "
+                   "--password-file keeps it hidden)")
       ->type_name("P");
+  exporter
+      ->add_option("--password-file", options.password_file,
+                   "open encrypted documents with the first line of FILE (- : standard input)")
+      ->type_name("FILE");
   exporter->add_flag("-q,--quiet", options.quiet, "no progress line");
   app.add_flag_callback(
       "--no-input", [&options] { options.interactive = false; },
@@ -79,6 +86,9 @@ std::string CheckExport(const Options& options) {
   }
   if (options.output && options.output_dir) {
     return "-o and --output-dir cannot be given together";
+  }
+  if (options.password && options.password_file) {
+    return "--password and --password-file cannot be given together";
   }
   if (options.output && options.inputs.size() > 1) {
     return "-o names the file of one input; for several, give --output-dir DIR";
@@ -123,8 +133,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const ExtraSw
   CLI::App app(
       "Exports the 3D models of PDF documents to VTK files, through the Marlin plug-in\n"
       "(Marlin.api) running inside a host that serves it the Acrobat interface.\n\n"
-      "  marlin export IN.pdf [-o OUT.vtk] [--force] [--ascii] [--password P] [--quiet]\n"
-      "  marlin export IN.pdf... --output-dir DIR [--force] [--ascii] [--password P]\n"
+      "  marlin export IN.pdf [-o OUT.vtk] [--force] [--ascii] [--password-file FILE] [--quiet]\n"
+      "  marlin export IN.pdf... --output-dir DIR [--force] [--ascii] [--password-file FILE]\n"
       "  marlin menus | about | help\n\n"
       "marlin COMMAND --help shows the options of a command.\n",
       "marlin");

@@ -35,9 +35,10 @@ struct Options {
   std::optional<std::string> output_dir;  // --output-dir
   bool force = false;
   bool ascii = false;
-  std::optional<std::string> password;
-  bool quiet = false;            // no progress line
-  int progress_delay_ms = 1000;  // the progress line appears after this long
+  std::optional<std::string> password;       // --password, or the line --password-file read
+  std::optional<std::string> password_file;  // --password-file: "-" is standard input
+  bool quiet = false;                        // no progress line
+  int progress_delay_ms = 1000;              // the progress line appears after this long
 
   // pick (for tests of the plug-in's elements): item or button names in order; --open IN.pdf
   // makes a document active first (inputs), otherwise none is open.

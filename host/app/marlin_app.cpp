@@ -22,6 +22,7 @@
 #include "marlin_version.h"
 #include "menu_listing.h"
 #include "output_path.h"
+#include "password_file.h"
 #include "plugin_session.h"
 #include "private_temp_dir.h"
 #include "progress_line.h"
@@ -91,7 +92,8 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
   switch (opened.error().failure) {
     case OpenFailure::kNeedsPassword:
       std::fprintf(stderr,
-                   "marlin: %s is encrypted and needs a password; give it with --password\n",
+                   "marlin: %s is encrypted and needs a password; give it with --password or "
+                   "--password-file\n",
                    PrintableText(input).c_str());
       return kExitDocument;
     case OpenFailure::kWrongPassword:
@@ -428,7 +430,17 @@ int RunMarlin(const std::vector<std::string>& args, const ExtraSwitches& extra) 
   if (parsed.exit_status >= 0) {
     return parsed.exit_status;
   }
-  const Options& options = parsed.options;
+  Options& options = parsed.options;
+  // A password file that cannot be read is a wrong command line, found before any document
+  // is opened; its line then serves every input as --password does.
+  if (options.password_file) {
+    Expected<std::string> password = ReadPasswordFile(*options.password_file);
+    if (!password) {
+      std::fprintf(stderr, "marlin: %s\n", password.error().reason.c_str());
+      return kExitUsage;
+    }
+    options.password = std::move(password).value();
+  }
   std::optional<ExportPlan> plan;
   if (options.command == Command::kExport) {
     Expected<ExportPlan> planned = PlanExports(options);

@@ -13,8 +13,9 @@ struct ProgramRun {
 };
 
 // args[0] is the program. extra_env entries ("NAME=value") are added to this process's
-// environment for the child. stdin is /dev/null.
+// environment for the child. stdin is the file `stdin_path` (/dev/null unless given).
 ProgramRun RunProgram(const std::vector<std::string>& args,
-                      const std::vector<std::string>& extra_env = {});
+                      const std::vector<std::string>& extra_env = {},
+                      const std::string& stdin_path = "/dev/null");
 
 }  // namespace marlin::host::testing

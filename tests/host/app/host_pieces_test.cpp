@@ -72,6 +72,17 @@ TEST(CommandLine, WrongCommandLinesSayWhat) {
   EXPECT_EQ(ParseCommandLine({"--version"}).exit_status, 0);
 }
 
+TEST(CommandLine, ThePasswordFileIsAnOptionOfItsOwnAndNotBesidesThePassword) {
+  ParseResult parsed = ParseCommandLine({"export", "in.pdf", "--password-file", "-"});
+  ASSERT_EQ(parsed.exit_status, -1);
+  EXPECT_EQ(parsed.options.password_file, "-");
+  EXPECT_EQ(parsed.options.password, std::nullopt);
+  EXPECT_EQ(ParseCommandLine({"export", "in.pdf", "--password", "pw", "--password-file", "f"})
+                .exit_status,
+            2);
+  EXPECT_EQ(ParseCommandLine({"export", "in.pdf", "--password-file"}).exit_status, 2);
+}
+
 TEST(PrivateTempDir, OwnerOnlyAndRemovedWithItsContents) {
   std::string path;
   {

@@ -66,6 +66,7 @@ TEST_F(MarlinCli, VersionHelpAndWrongCommandLines) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("export IN.pdf"), std::string::npos);
   EXPECT_NE(help.out.find("3  the plug-in cannot be loaded"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("[--password-file FILE]"), std::string::npos) << help.out;
   struct Case {
     std::vector<std::string> args;
     const char* message;
@@ -76,6 +77,10 @@ TEST_F(MarlinCli, VersionHelpAndWrongCommandLines) {
       {{"export", "a.pdf", "b.pdf", "-o", "x.vtk"}, "-o names the file of one input"},
       {{"export", "a.pdf", "-o", "x.vtk", "--output-dir", "."}, "cannot be given together"},
       {{"export", "a.pdf", "--output-dir", "/nonexistent/dir"}, "there is no such folder"},
+      {{"export", "a.pdf", "--password", "p", "--password-file", "f"},
+       "--password and --password-file cannot be given together"},
+      {{"export", "a.pdf", "--password-file", "/nonexistent/password"},
+       "cannot read the password from /nonexistent/password: No such file or directory"},
       {{"frobnicate"}, "frobnicate"},
       // The test host's switches are not the user's.
       {{"--trace", "menus"}, "--trace"},
