@@ -53,7 +53,8 @@ void AddUserOptions(CLI::App& app, Options& options) {
       ->type_name("P");
   exporter
       ->add_option("--password-file", options.password_file,
-                   "open encrypted documents with the first line of FILE (- : standard input)")
+                   "open encrypted documents with the first line of FILE (- : standard input); "
+                   "without either, marlin asks on a terminal")
       ->type_name("FILE");
   exporter->add_flag("-q,--quiet", options.quiet, "no progress line");
   app.add_flag_callback(

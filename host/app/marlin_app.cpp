@@ -23,6 +23,7 @@
 #include "menu_listing.h"
 #include "output_path.h"
 #include "password_file.h"
+#include "password_prompt.h"
 #include "plugin_session.h"
 #include "private_temp_dir.h"
 #include "progress_line.h"
@@ -74,7 +75,11 @@ bool ApplyTableSwitches(const Options& options, TableServer& tables) {
   return true;
 }
 
-int OpenDocument(Host& host, const std::string& input, const Options& options) {
+// Opens `input` with `password`; a document that needs one when none was given is opened with
+// what the user types on the terminal, once, and `password` then holds it for the rest of the
+// run (the notes read the document again).
+int OpenDocument(Host& host, const std::string& input, const Options& options,
+                 std::optional<std::string>& password) {
   std::error_code error;
   const fs::file_status status = fs::status(input, error);
   if (!fs::is_regular_file(status)) {
@@ -84,7 +89,19 @@ int OpenDocument(Host& host, const std::string& input, const Options& options) {
     std::fprintf(stderr, "marlin: %s: %s\n", PrintableText(input).c_str(), reason);
     return kExitDocument;
   }
-  OpenResult opened = QpdfDocument::Open(input, options.password, host.NextDocumentSerial());
+  const ASUns32 serial = host.NextDocumentSerial();
+  OpenResult opened = QpdfDocument::Open(input, password, serial);
+  if (!opened.ok() && opened.error().failure == OpenFailure::kNeedsPassword && !password &&
+      options.interactive && CanAskOnTheTerminal()) {
+    Expected<std::string> typed =
+        AskPasswordOnTheTerminal("Password for " + PrintableText(input) + ": ");
+    if (typed) {
+      password = std::move(typed).value();
+      opened = QpdfDocument::Open(input, password, serial);
+    } else {
+      std::fprintf(stderr, "marlin: %s\n", typed.error().reason.c_str());
+    }
+  }
   if (opened.ok()) {
     host.AddDocument(std::move(opened).value());
     return kExitOk;
@@ -254,7 +271,7 @@ void PrintExportAlerts(const Host& host, std::size_t from, const DesktopRecord& 
 }
 
 int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
-              const std::string& input, const Options& options,
+              const std::string& input, const std::optional<std::string>& password,
               std::optional<ProgressLine>& progress) {
   bool repairs_noted = false;
   NoteRepairs(host, repairs_noted);
@@ -267,7 +284,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
   StageClock::Instance().Mark("export returned");
   progress.reset();  // off the terminal before anything is said
   const DesktopRecord& record = desktop.record();
-  PrintExportAlerts(host, alerts_before, record, input, options.password);
+  PrintExportAlerts(host, alerts_before, record, input, password);
   if (!ran) {
     return kExitFailed;
   }
@@ -300,7 +317,7 @@ int RunExport(Host& host, const CommandLineDesktop& desktop, int errors_before,
                 static_cast<unsigned long long>(summary->triangles),
                 PrintableText(*record.chosen_path).c_str());
     std::fflush(stdout);
-    PrintExportNotes(input, options.password, summary->triangles > 0);
+    PrintExportNotes(input, password, summary->triangles > 0);
   } else {
     std::printf("exported to %s (%s)\n", PrintableText(*record.chosen_path).c_str(),
                 PrintableText(summary.error().reason).c_str());
@@ -344,6 +361,8 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
   }
 
   const int errors_before = host.errors.unhandled_count();
+  // The password of this run's document: the one given, or the one the user typed for it.
+  std::optional<std::string> password = options.password;
   switch (options.command) {
     case Command::kMenus:
       PrintMenus(host, stdout);
@@ -371,7 +390,7 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
           return kExitUsage;
         }
       }
-      if (int status = OpenDocument(host, input, options); status != kExitOk) {
+      if (int status = OpenDocument(host, input, options, password); status != kExitOk) {
         return status;
       }
       std::optional<ProgressLine> progress;
@@ -379,11 +398,11 @@ int RunCommand(const Options& options, const std::string& private_dir, const std
         progress.emplace(fs::path(input).filename().string(), stderr,
                          std::chrono::milliseconds(options.progress_delay_ms));
       }
-      return RunExport(host, desktop, errors_before, input, options, progress);
+      return RunExport(host, desktop, errors_before, input, password, progress);
     }
     case Command::kPick: {
       if (!input.empty()) {
-        if (int status = OpenDocument(host, input, options); status != kExitOk) {
+        if (int status = OpenDocument(host, input, options, password); status != kExitOk) {
           return status;
         }
       }

@@ -1,8 +1,15 @@
 // The password of encrypted documents without it standing on the command line: from a file or
-// standard input (--password-file). The user password of e03 and e04 is "user-secret"; e04
-// exports no triangles, and its note needs the document read again with the same password.
+// standard input (--password-file), or typed at the terminal with its echo off. The user
+// password of e03 and e04 is "user-secret"; e04 exports no triangles, and its note needs the
+// document read again with the same password.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +32,104 @@ std::vector<ExpectedMesh> MeshesOfE03() {
   return meshes;
 }
 
+// `marlin` on a pseudo-terminal as its standard input, output and error (its controlling
+// terminal), which the test reads and types on as the user would.
+class TerminalRun {
+ public:
+  TerminalRun(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> owned{BuiltInstallation().program().string()};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : owned) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    child_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+    if (child_ == 0) {
+      for (const std::string& entry : env) {
+        const auto equals = entry.find('=');
+        ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    if (child_ < 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+    }
+  }
+  ~TerminalRun() {
+    if (child_ > 0 && !waited_) {
+      ::kill(child_, SIGKILL);
+      Finish();
+    }
+    if (terminal_ >= 0) {
+      ::close(terminal_);
+    }
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  // Reads what the program shows until `text` has appeared; false when it closed the terminal
+  // first.
+  bool ReadUntil(const std::string& text) {
+    while (shown_.find(text) == std::string::npos) {
+      if (!ReadSome()) {
+        return false;
+      }
+    }
+    return true;
+  }
+  void Type(const std::string& text) {
+    EXPECT_EQ(::write(terminal_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Whether the terminal shows what is typed, as its settings are now (the master side reads
+  // the settings of the program's side, which outlive the program).
+  bool Echoes() const {
+    struct termios settings {};
+    EXPECT_EQ(::tcgetattr(terminal_, &settings), 0);
+    return (settings.c_lflag & ECHO) != 0;
+  }
+  // Reads the rest until the program has closed the terminal, and waits for its end.
+  void Finish() {
+    while (ReadSome()) {
+    }
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    waited_ = true;
+    status_ = status;
+  }
+
+  const std::string& shown() const { return shown_; }
+  // The exit status, or nullopt when a signal ended the program.
+  std::optional<int> exit_status() const {
+    return WIFEXITED(status_) ? std::optional<int>(WEXITSTATUS(status_)) : std::nullopt;
+  }
+  int signal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+
+ private:
+  bool ReadSome() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(terminal_, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        return false;  // EIO once the program has closed the terminal
+      }
+      shown_.append(buffer, static_cast<std::size_t>(got));
+      return true;
+    }
+  }
+
+  pid_t child_ = -1;
+  int terminal_ = -1;
+  bool waited_ = false;
+  int status_ = 0;
+  std::string shown_;
+};
+
 class Passwords : public ExportTest {
  protected:
   // `marlin export PDF -o OUT --force` plus `extra`, with stdin from `stdin_path`.
@@ -42,6 +147,16 @@ class Passwords : public ExportTest {
     const host::testing::ProgramRun run = host::testing::RunProgram(argv, {}, stdin_path);
     ExpectNoSanitizerReport(run.err);
     return MarlinRun{run.status, run.out, run.err, {}, {}};
+  }
+  // The arguments of an export of `pdf` to dir_/out.vtk on the terminal.
+  std::vector<std::string> TerminalExport(const std::string& pdf,
+                                          const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"--temp-dir", temp_.string(),
+                                  "export",     FixturePdf(pdf).string(),
+                                  "-o",         (dir_ / "out.vtk").string(),
+                                  "--force",    "--ascii"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
   }
 };
 
@@ -118,6 +233,78 @@ TEST_F(Passwords, APasswordFileServesEveryInputOfABatchAndItsNotes) {
   EXPECT_EQ(CountLines(run.out, "exported "), 2) << run.out;
   EXPECT_TRUE(VtkFileHolds(out / "e03_aes256_userpassword.vtk", MeshesOfE03(), false));
   EXPECT_EQ(CountLines(run.err, kE04Note), 1) << run.err;
+}
+
+TEST_F(Passwords, OnATerminalTheUserIsAskedWithTheEchoOff) {
+  const fs::path private_temp = dir_ / "private";
+  fs::create_directories(private_temp);
+  TerminalRun run(TerminalExport(kE04), {"TMPDIR=" + private_temp.string()});
+  const std::string prompt = "Password for " + FixturePdf(kE04).string() + ": ";
+  ASSERT_TRUE(run.ReadUntil(prompt)) << run.shown();
+  EXPECT_FALSE(run.Echoes());
+  run.Type(std::string(kPassword) + "\n");
+  run.Finish();
+  EXPECT_EQ(run.exit_status(), 0) << run.shown();
+  EXPECT_TRUE(run.Echoes());
+  EXPECT_EQ(run.shown().find(kPassword), std::string::npos) << run.shown();
+  EXPECT_NE(run.shown().find("exported 0 meshes"), std::string::npos) << run.shown();
+  // The notes read the document with the password typed.
+  EXPECT_NE(run.shown().find(kE04Note), std::string::npos) << run.shown();
+  EXPECT_TRUE(fs::is_empty(private_temp));
+}
+
+TEST_F(Passwords, AWrongAnswerOnTheTerminalIsAWrongPassword) {
+  TerminalRun run(TerminalExport(kE03), {});
+  ASSERT_TRUE(run.ReadUntil("Password for ")) << run.shown();
+  run.Type("owner\n");
+  run.Finish();
+  EXPECT_EQ(run.exit_status(), 4) << run.shown();
+  EXPECT_NE(run.shown().find("the password is not correct"), std::string::npos) << run.shown();
+  EXPECT_EQ(CountLines(run.shown(), "Password for "), 1) << run.shown();
+  EXPECT_TRUE(run.Echoes());
+}
+
+TEST_F(Passwords, InterruptedAtThePromptTheTerminalEchoesAgain) {
+  const fs::path private_temp = dir_ / "private";
+  fs::create_directories(private_temp);
+  TerminalRun run(TerminalExport(kE03), {"TMPDIR=" + private_temp.string()});
+  ASSERT_TRUE(run.ReadUntil("Password for ")) << run.shown();
+  EXPECT_FALSE(run.Echoes());
+  run.Type("user-\x03");  // Ctrl-C halfway through
+  run.Finish();
+  EXPECT_EQ(run.signal(), SIGINT) << run.shown();
+  EXPECT_TRUE(run.Echoes());
+  EXPECT_TRUE(fs::is_empty(private_temp));
+  EXPECT_FALSE(fs::exists(dir_ / "out.vtk"));
+}
+
+TEST_F(Passwords, NothingIsAskedWithNoInputOrWhenTheInputEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    const char* typed;  // nullptr: no prompt expected
+  };
+  const std::vector<Case> cases = {
+      {"--no-input", {"--no-input"}, nullptr},
+      {"Ctrl-D at the prompt", {}, "\x04"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalRun run(TerminalExport(kE03, c.extra), {});
+    if (c.typed != nullptr) {
+      ASSERT_TRUE(run.ReadUntil("Password for ")) << run.shown();
+      run.Type(c.typed);
+    }
+    run.Finish();
+    EXPECT_EQ(run.exit_status(), 4) << run.shown();
+    EXPECT_EQ(run.shown().find("Password for ") != std::string::npos, c.typed != nullptr)
+        << run.shown();
+    EXPECT_NE(run.shown().find("is encrypted and needs a password; give it with --password or "
+                               "--password-file"),
+              std::string::npos)
+        << run.shown();
+    EXPECT_TRUE(run.Echoes());
+  }
 }
 
 }  // namespace
