@@ -1,6 +1,7 @@
 // Stage probe for the export benchmark: times what the host cannot see from outside.
 //
-//   export_stage_probe load A3DLIB.dll FILE.prc REPEAT   the 3D library loading the file
+//   export_stage_probe load A3DLIB.dll FILE.prc REPEAT   the 3D library loading the file, with
+//                                                        marlin's allocator settings
 //   export_stage_probe inflate FILE.prc REPEAT           reading it and inflating its sections
 //   export_stage_probe inflate-libdeflate FILE.prc REPEAT   the same with libdeflate
 //   export_stage_probe write BYTES OUT REPEAT            writing that many bytes to OUT
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "marlin/allocation_policy.h"
 #include "section_inflation.h"
 
 namespace {
@@ -137,6 +139,9 @@ int main(int argc, char** argv) {
   Timing timing{.failed = true};
   try {
     if (command == "load" && argc == 5) {
+      // Under the allocator settings marlin itself starts with, so that the load costs here
+      // what it costs inside the export.
+      marlin::ReuseFreedBlocks();
       timing = TimeLoad(argv[2], argv[3], std::atoi(argv[4]));
     } else if ((command == "inflate" || command == "inflate-libdeflate") && argc == 4) {
       timing = TimeInflate(argv[2], std::atoi(argv[3]), command == "inflate-libdeflate");

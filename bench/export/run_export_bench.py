@@ -292,7 +292,9 @@ def measure(args, name, pdf, binary):
         write_floor, write_cpu = min(write_floor, seconds), min(write_cpu, cpu)
     wall, rss, err, _, text = best
     cpu = marlin_cpu if marlin_cpu != float("inf") else None
-    load = probe(args, "load", args.a3dlib, extracted, repeat)
+    # The load's first run in a fresh process swings by up to 1.8x at 30M triangles (page
+    # faults): it is always the best of at least two, even where the export runs once.
+    load = probe(args, "load", args.a3dlib, extracted, max(repeat, 2))
     stages = stages_from(err, load)
     exported = EXPORTED.search(text)
     triangles = int(exported.group(3)) if exported else None
@@ -351,9 +353,17 @@ def report(row):
               row["marlin_wall"],
               "%.3f s" % row["marlin_cpu"] if row["marlin_cpu"] is not None else "unknown",
               s["export"]))
-    print("  stages: stream read %.3f, temporary file %.3f, load %.3f, conversion %.3f, "
-          "write %.3f" % (s["stream_read"], s["temporary_file"], s["load"], s["conversion"],
-                          s["write"]))
+    if s["conversion"] >= 0:
+        print("  stages: stream read %.3f, temporary file %.3f, load %.3f, conversion %.3f, "
+              "write %.3f" % (s["stream_read"], s["temporary_file"], s["load"], s["conversion"],
+                              s["write"]))
+    else:
+        # The probe's load, timed in a process of its own, took longer than the export's load
+        # and conversion together: the split between the two says nothing for this run.
+        print("  stages: stream read %.3f, temporary file %.3f, load and conversion %.3f (the "
+              "probe's own load took %.3f: no split), write %.3f" % (
+                  s["stream_read"], s["temporary_file"], s["load"] + s["conversion"], s["load"],
+                  s["write"]))
     if row["vtk_write"] is not None:
         print("  VTK's writer %.3f s -> ours %.2fx as fast (aim >= %g); with a flush to disk "
               "as ours ends with, %.3f s -> %.2fx" % (
