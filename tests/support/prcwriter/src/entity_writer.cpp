@@ -524,45 +524,48 @@ void EntityWriter::Markup(const MarkupTess& tess) {
   Hook(kTessMarkup);
 }
 
-void EntityWriter::Compressed(const CompressedTessPlaceholder& tess) {
+void EntityWriter::CompressedHead(double tolerance, const std::array<float, 3>& origin) {
   bits_.WriteUnsignedInteger(kTess3DCompressed);
   bits_.WriteBit(false);  // is calculated
   bits_.WriteBit(true);   // has faces
-  bits_.WriteDouble(tess.tolerance);
+  bits_.WriteDouble(tolerance);
   if (model_.authoringVersion >= kCompressedOriginVersion) {
-    for (int i = 0; i < 3; ++i) {
-      bits_.WriteBits(0, 32);  // origin: three single-precision zeros
-    }
-  }
-  // Empty arrays, each stored uncompressed: a 0 bit then a zero count.
-  bits_.WriteBitString("00");     // point array
-  bits_.WriteBitString("00");     // edge status array
-  bits_.WriteBitString("00");     // triangle face array
-  bits_.WriteUnsignedInteger(0);  // reference array size (no reference bits follow)
-  bits_.WriteUnsignedInteger(0);  // point reference array: at most 3 entries, uncompressed
-  bits_.WriteBit(true);           // normals must be recalculated (no reversed bits)
-  bits_.WriteDouble(25.8419);     // crease angle
-  bits_.WriteCharacter(0);        // recalculation flags
-  bits_.WriteBit(false);          // no point colours
-  bits_.WriteBit(false);          // no multiple line attributes
-  bits_.WriteBitString("00");     // line attribute array
-  bits_.WriteBit(true);           // no texture
-  bits_.WriteBit(false);          // no behaviours
-}
-
-void EntityWriter::Compressed(const CompressedTriangle& tess) {
-  bits_.WriteUnsignedInteger(kTess3DCompressed);
-  bits_.WriteBit(false);  // is calculated
-  bits_.WriteBit(true);   // has faces
-  bits_.WriteDouble(tess.tolerance);
-  if (model_.authoringVersion >= kCompressedOriginVersion) {
-    for (const float c : tess.origin) {
+    for (const float c : origin) {
       const uint32_t word = std::bit_cast<uint32_t>(c);
       for (unsigned byte = 0; byte < 4; ++byte) {  // lowest byte first
         bits_.WriteCharacter(static_cast<uint8_t>(word >> (8 * byte)));
       }
     }
   }
+}
+
+void EntityWriter::CompressedRecalculatedTail(std::initializer_list<bool> reversed) {
+  bits_.WriteBit(true);  // normals must be recalculated
+  for (const bool bit : reversed) {
+    bits_.WriteBit(bit);  // per triangle: reversed
+  }
+  bits_.WriteDouble(25.8419);  // crease angle
+  bits_.WriteCharacter(0);     // recalculation flags
+  bits_.WriteBit(false);       // no point colours
+  bits_.WriteBit(false);       // no multiple line attributes
+  bits_.WriteBitString("00");  // line attribute array
+  bits_.WriteBit(true);        // no texture
+  bits_.WriteBit(false);       // no behaviours
+}
+
+void EntityWriter::Compressed(const CompressedTessPlaceholder& tess) {
+  CompressedHead(tess.tolerance, {0, 0, 0});
+  // Empty arrays, each stored uncompressed: a 0 bit then a zero count.
+  bits_.WriteBitString("00");      // point array
+  bits_.WriteBitString("00");      // edge status array
+  bits_.WriteBitString("00");      // triangle face array
+  bits_.WriteUnsignedInteger(0);   // reference array size (no reference bits follow)
+  bits_.WriteUnsignedInteger(0);   // point reference array: at most 3 entries, uncompressed
+  CompressedRecalculatedTail({});  // no triangles, so no reversed bits
+}
+
+void EntityWriter::Compressed(const CompressedTriangle& tess) {
+  CompressedHead(tess.tolerance, tess.origin);
   // Point array: the widths as an uncompressed character array, then each delta as sign and
   // magnitude in its width (0 bits for a zero).
   std::array<unsigned, 9> widths{};
@@ -595,16 +598,8 @@ void EntityWriter::Compressed(const CompressedTriangle& tess) {
   bits_.WriteBit(false);          // face 0
   bits_.WriteUnsignedInteger(3);  // reference flags: three new points
   bits_.WriteBitString("000");
-  bits_.WriteUnsignedInteger(0);  // point references: none
-  bits_.WriteBit(true);           // normals must be recalculated
-  bits_.WriteBit(false);          // the triangle is not reversed
-  bits_.WriteDouble(25.8419);     // crease angle
-  bits_.WriteCharacter(0);        // recalculation flags
-  bits_.WriteBit(false);          // no point colours
-  bits_.WriteBit(false);          // no multiple line attributes
-  bits_.WriteBitString("00");     // line attribute array
-  bits_.WriteBit(true);           // no texture
-  bits_.WriteBit(false);          // no behaviours
+  bits_.WriteUnsignedInteger(0);        // point references: none
+  CompressedRecalculatedTail({false});  // the triangle is not reversed
 }
 
 void EntityWriter::Compressed(const CompressedTessBits& tess) {

@@ -2,7 +2,9 @@
 // name and graphics caches.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,10 @@ class EntityWriter {
   void Colors(const VertexColors& colors, bool wire);
   void Wire(const WireTess& tess);
   void Markup(const MarkupTess& tess);
+  // A highly compressed tessellation's fields up to its point array, and from its normal block
+  // on for normals to be recalculated, with no colours, line attributes, texture or behaviours.
+  void CompressedHead(double tolerance, const std::array<float, 3>& origin);
+  void CompressedRecalculatedTail(std::initializer_list<bool> reversed);
   void Compressed(const CompressedTessPlaceholder& tess);
   void Compressed(const CompressedTriangle& tess);
   void Compressed(const CompressedTessBits& tess);
