@@ -383,6 +383,21 @@ std::vector<int> PlacedByPrcInfo(const std::vector<uint8_t>& bytes) {
   return points;
 }
 
+// A root whose one son is an instance of a prototype sub-assembly (at z 5) whose one son is a
+// three-point fan part (at y 10); the instance and the root have the locations given.
+prcwriter::Model InstanceOfPlacedPrototype(std::optional<prcwriter::Transformation> instance,
+                                           std::optional<prcwriter::Transformation> root) {
+  using prcwriter::Translation;
+  prcwriter::Model model;
+  auto& fs = model.AddFileStructure();
+  const uint32_t son =
+      fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 10, 0)});
+  const uint32_t prototype = fs.AddOccurrence({.sons = {son}, .location = Translation(0, 0, 5)});
+  const uint32_t placed = fs.AddOccurrence({.prototype = fs.Ref(prototype), .location = instance});
+  model.AddRoot(fs.Ref(fs.AddOccurrence({.sons = {placed}, .location = root})));
+  return model;
+}
+
 // Instances of sub-assemblies, resolved against their prototype chains. Locations are
 // translations, so where each mesh lands shows which locations were applied. prc-info's
 // resolved tree must place the same parts in the same order.
@@ -398,32 +413,10 @@ TEST_F(RealLibraryTest, InstancesExportTheSonsAndPartTheirPrototypeChainResolves
        [] { return prcwriter::InstanceOverridesSample(); },
        {{3, {100, 10, 0}}, {4, {100, -10, 0}}, {3, {200, 30, 0}}, {4, {200, -30, 0}}}},
       {"an instance without sons exports its prototype's, placed by its own location alone",
-       [] {
-         prcwriter::Model model;
-         auto& fs = model.AddFileStructure();
-         const uint32_t son =
-             fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 10, 0)});
-         const uint32_t prototype =
-             fs.AddOccurrence({.sons = {son}, .location = Translation(0, 0, 5)});
-         const uint32_t instance =
-             fs.AddOccurrence({.prototype = fs.Ref(prototype), .location = Translation(100, 0, 0)});
-         model.AddRoot(fs.Ref(fs.AddOccurrence({.sons = {instance}})));
-         return model;
-       },
+       [] { return InstanceOfPlacedPrototype(Translation(100, 0, 0), std::nullopt); },
        {{3, {100, 10, 0}}}},
       {"an instance without a location is placed by its prototype's",
-       [] {
-         prcwriter::Model model;
-         auto& fs = model.AddFileStructure();
-         const uint32_t son =
-             fs.AddOccurrence({.part = AddFanPart(fs, 3), .location = Translation(0, 10, 0)});
-         const uint32_t prototype =
-             fs.AddOccurrence({.sons = {son}, .location = Translation(0, 0, 5)});
-         const uint32_t instance = fs.AddOccurrence({.prototype = fs.Ref(prototype)});
-         model.AddRoot(
-             fs.Ref(fs.AddOccurrence({.sons = {instance}, .location = Translation(100, 0, 0)})));
-         return model;
-       },
+       [] { return InstanceOfPlacedPrototype(std::nullopt, Translation(100, 0, 0)); },
        {{3, {100, 10, 5}}}},
       {"an own part replaces the prototype's and sits in the instance's frame",
        [] {
