@@ -35,6 +35,8 @@ const MeshSource kG07[] = {{"g07_scene_multi.prc", 0, 4, 4},
 const MeshSource kG10{"g10_mixed_items.prc", 0, 4, 4};
 const MeshSource kK02{"k02_mgl_surf_only.prc", 0, 1200, 2262};
 const std::vector<MeshSource> kM02{kG01, kG03, kG07[0], kG07[1], kG07[2], kG07[3], kG05};
+const std::vector<MeshSource> kP03{kG01, kG02, kG02, kG07[0], kG07[1], kG07[2], kG07[3]};
+const std::vector<MeshSource> kP04{kG07[0], kG07[1], kG07[2], kG07[3], kG02, kG01};
 
 const FixtureCase kFixtures[] = {
     {"m01_movie15_single.pdf", {kG02}},
@@ -54,6 +56,17 @@ const FixtureCase kFixtures[] = {
     {"verapdf_4e_6-3-1-t01-fail-a_lowercase_u3d.pdf", {}},
     {"verapdf_2b_6-3-1-t01-fail-a_richmedia_only.pdf", {}},
     {"g01_tetra_mesh_media9.pdf", {}},
+    // The PRC fixtures as other producers store them.
+    {"p01_filter_chains_and_predictors.pdf",
+     {kG01, kG02, kG01, kG02, kG01, kG07[0], kG07[1], kG07[2], kG07[3]}},
+    {"p02_indirect_stream_entries.pdf", {kG02}},
+    {"p03_page_tree_indirect_annots.pdf", kP03},
+    {"p04_incremental_updates.pdf", kP04},
+    {"p05_object_streams_xref_stream_update.pdf",
+     {kG01, kG02, kG02, kG01, kG07[0], kG07[1], kG07[2], kG07[3]}},
+    {"p06_linearized_updates.pdf", kP04},
+    {"p07_aes128_identity_crypt_filter.pdf", {kG02, kG01}},
+    {"p08_repaired_offsets.pdf", kP03},
 };
 
 void PrintTo(const FixtureCase& fixture, std::ostream* out) {
