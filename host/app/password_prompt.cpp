@@ -14,8 +14,6 @@
 namespace marlin::host {
 namespace {
 
-using marlin::kCleanupSignals;
-
 // Prepared before the handlers are installed: a handler may only use async-signal-safe calls
 // (tcsetattr is one).
 int g_terminal = -1;
@@ -45,13 +43,7 @@ class EchoOff {
     }
     g_settings = settings;
     g_terminal = terminal;
-    struct sigaction action {};
-    action.sa_sigaction = &RestoreTerminalAndPassOn;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
-      ::sigaction(kCleanupSignals[i], &action, &g_previous[i]);
-    }
+    marlin::InstallCleanupHandler(&RestoreTerminalAndPassOn, g_previous);
     armed_ = true;
     struct termios quiet = settings;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
@@ -65,9 +57,7 @@ class EchoOff {
       return;
     }
     ::tcsetattr(g_terminal, TCSAFLUSH, &g_settings);
-    for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
-      ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
-    }
+    marlin::RestoreCleanupHandlers(g_previous);
     g_terminal = -1;
   }
   EchoOff(const EchoOff&) = delete;

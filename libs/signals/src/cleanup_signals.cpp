@@ -4,6 +4,23 @@
 
 namespace marlin {
 
+void InstallCleanupHandler(void (*handler)(int, siginfo_t*, void*),
+                           std::span<struct sigaction, kCleanupSignals.size()> previous) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
+    ::sigaction(kCleanupSignals[i], &action, &previous[i]);
+  }
+}
+
+void RestoreCleanupHandlers(PreviousHandlers previous) {
+  for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
+    ::sigaction(kCleanupSignals[i], &previous[i], nullptr);
+  }
+}
+
 void PassCleanupSignalOn(PreviousHandlers previous, int signal_number, siginfo_t* info,
                          void* context) {
   for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {

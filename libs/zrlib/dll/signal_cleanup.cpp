@@ -29,13 +29,7 @@ RemoveOnSignal::RemoveOnSignal(const std::string& path) {
     return;
   }
   std::memcpy(g_path, path.c_str(), path.size() + 1);
-  struct sigaction action {};
-  action.sa_sigaction = &RemoveFileAndPassOn;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
-    ::sigaction(kCleanupSignals[i], &action, &g_previous[i]);
-  }
+  marlin::InstallCleanupHandler(&RemoveFileAndPassOn, g_previous);
   armed_ = true;
 }
 
@@ -43,9 +37,7 @@ RemoveOnSignal::~RemoveOnSignal() {
   if (!armed_) {
     return;
   }
-  for (std::size_t i = 0; i < kCleanupSignals.size(); ++i) {
-    ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
-  }
+  marlin::RestoreCleanupHandlers(g_previous);
   g_path[0] = '\0';
 }
 

@@ -15,6 +15,12 @@ inline constexpr std::array<int, 3> kCleanupSignals = {SIGINT, SIGTERM, SIGHUP};
 // What handled each of kCleanupSignals before our handler, in the same order.
 using PreviousHandlers = std::span<const struct sigaction, kCleanupSignals.size()>;
 
+// Puts `handler` in front of each of kCleanupSignals, keeping in `previous` what handled it
+// before; RestoreCleanupHandlers puts that back.
+void InstallCleanupHandler(void (*handler)(int, siginfo_t*, void*),
+                           std::span<struct sigaction, kCleanupSignals.size()> previous);
+void RestoreCleanupHandlers(PreviousHandlers previous);
+
 // Passes `signal_number` on to the handling it had before ours: that handler, or the default
 // action (which ends the process with the signal), or nothing if it was ignored.
 // Async-signal-safe; for use inside a handler.
